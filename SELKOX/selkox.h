@@ -1,0 +1,105 @@
+// SELKO, the main module: the shared program state, the program shell,
+// station data, and the reports.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "DATEPRCS/dateprcs.h"
+#include "HGHTPRCS/hghtprcs.h"
+#include "TRIGFNCT/trigfnct.h"
+#include "platform/platform.h"
+
+namespace selko {
+
+// All program-wide state. Created with every number 0 and every string empty
+// before anything runs, never freed. Only what is on disk survives a run.
+struct ProgramState {
+    // Calendar.
+    std::string todayText;  // "YYYY/MM/DD"
+    DateRecord startDate;   // first day of the interval, 0 h
+    DateRecord endDate;     // the day after the last day: exclusive end
+    double midJD = 0;       // middle of the interval
+
+    // The current station.
+    std::string dataFileName;
+    double floodAzimuth = 0;
+    double ebbAzimuth = 0;
+    double Z0 = 0;
+    int16_t KTIDTYP = 0;  // 0 tide, 1 current, 2 hydraulic current; any value is kept
+    ConstituentArray stationAmplitude{};
+    ConstituentArray stationEpoch{};  // degrees, never negative once loaded
+    std::string stationName;
+    std::string unitSystem;  // "ENGLISH" or "METRIC": only the first letter counts
+
+    // Labels derived from the station (setStationLabels).
+    std::string quantityWord;                // "HEIGHTS" / "CURRENTS"
+    std::string unitsWord;                   // "FEET ", "M.   ", "KNOTS"
+    std::string reportTitle;                 // "HIGHS AND LOWS" / "FLOODS(+) AND EBBS(-)"
+    std::array<std::string, 6> headerLines;  // 1..4 used
+
+    // Engine tables and working values.
+    std::array<std::string, kConstituents + 1> constituentName;
+    ElementCoefficients elementCoefficients;
+    AstroElements astro;
+    ConstituentFactors factors;  // factors.constituentSpeed is the speed table
+    std::array<double, 5> heightResult{};  // 1 value, 2 rate, 3 acceleration
+
+    // Status flags of the two expected failures.
+    double stationListMissing = 0;
+    double fileNotFound = 0;
+
+    // Report state shared by the reports.
+    int16_t printFlag = 0;
+    int16_t entriesOnLine = 0;
+};
+
+extern ProgramState state;
+
+// The printed-output channel (the printer "LPT1" or a file).
+inline PrintedOutput& printedOutput() { return console().printer; }
+
+// ---- program shell ---------------------------------------------------------
+// Runs the whole interactive program: start-up, title, default station, menu.
+void runProgram();
+void mainMenu();
+void showTitleAndNotice();
+// Writes the non-empty header lines 1..count to the screen, each followed by
+// an empty row, and when toPrinter > 0 also to the printed output.
+void printHeaderLines(int count, int toPrinter);
+void chooseOutputDestination();  // menu J
+// The error trap's general path: "ERROR #" line and what failed, on screen.
+void reportFatalError(const BasicError& e);
+
+// ---- station data ------------------------------------------------------------
+// askName 0: read DEFAULT.TID; > 0: show the station list and ask for a name.
+void loadStation(int askName);
+void setStationLabels();
+// Reads the 41-line station data layout into the shared station state.
+// Raises BasicError when the text cannot be read to the end.
+void readStationData(const std::string& bytes, const std::string& fileName);
+void browseStationList();
+void changeUnits();           // menu I
+void changeDefaultStation();  // menu G
+// The text of DEFAULT.TID for the current station (free form, epochs negated).
+std::string defaultStationText();
+
+// ---- reports ---------------------------------------------------------------
+// The search of the highs-and-lows table, without screen or printing. The
+// caller evaluates at the start and sets previousRate to the rate there; each
+// call then finds the next extreme after predictionTime: on return
+// predictionTime is its time, heightResult holds the value there and
+// previousRate is set for the next call. Returns false when no change of sign
+// came within 24 hours past endHours (a station without extremes).
+bool findNextExtreme(double& predictionTime, double& previousRate, double endHours);
+void showHighsAndLows();  // menu A and start-up
+void printExtremeEntry(double predictionTime, DateRecord& lineDate);
+void showHourlyTable();   // menu B
+void showPlot();          // menu C
+void showGivenTimes();    // menu D
+double niceStep(double v);
+
+// ---- NOAA import (command line: selko import-noaa DIR [--datum NAME] [--force])
+int runImportNoaa(int argc, char** argv);
+
+}  // namespace selko

@@ -1,0 +1,212 @@
+// Station data files: the loader, the labels derived from a station, and the
+// DEFAULT.TID text.
+#include <cmath>
+#include <string>
+
+#include "SELKOX/selkox.h"
+
+namespace selko {
+namespace {
+
+// Reads items by the station file's syntax: items separated by commas or
+// line ends, a number also ends at a blank, quoted strings may hold commas.
+class ItemReader {
+public:
+    ItemReader(const std::string& bytes, const std::string& name) : b_(bytes), name_(name) {}
+
+    double number(const char* what) {
+        skipLeading();
+        if (pos_ >= b_.size()) fail(62, what, "the file ends before it");
+        size_t start = pos_;
+        while (pos_ < b_.size() && !isSeparator(b_[pos_]) && b_[pos_] != ' ') ++pos_;
+        std::string token = b_.substr(start, pos_ - start);
+        // A value too wide for its picture was written in full behind '%'.
+        if (!token.empty() && token[0] == '%') token.erase(0, 1);
+        double v = 0;
+        if (!token.empty()) {
+            auto parsed = parseBasicNumber(token);
+            if (!parsed) {
+                const std::string u = upperCase(token);
+                const bool nonFinite = u.find("NAN") != std::string::npos || u.find("INF") != std::string::npos;
+                if (nonFinite || looksLikeNumber(token))
+                    fail(6, what, "\"" + token + "\" is not a finite number");
+                fail(13, what, "\"" + token.substr(0, 40) + "\" is not a number");
+            }
+            v = *parsed;
+        }
+        while (pos_ < b_.size() && b_[pos_] == ' ') ++pos_;
+        if (pos_ < b_.size() && b_[pos_] == ',') ++pos_;
+        return v;
+    }
+
+    std::string text(const char* what) {
+        skipLeading();
+        if (pos_ >= b_.size()) fail(62, what, "the file ends before it");
+        std::string v;
+        if (b_[pos_] == '"') {
+            ++pos_;
+            while (pos_ < b_.size() && b_[pos_] != '"' && b_[pos_] != '\r' && b_[pos_] != '\n') v += b_[pos_++];
+            if (pos_ < b_.size() && b_[pos_] == '"') ++pos_;
+            while (pos_ < b_.size() && b_[pos_] != ',' && b_[pos_] != '\r' && b_[pos_] != '\n') ++pos_;
+        } else {
+            while (pos_ < b_.size() && b_[pos_] != ',' && b_[pos_] != '\r' && b_[pos_] != '\n') v += b_[pos_++];
+            while (!v.empty() && v.back() == ' ') v.pop_back();
+        }
+        if (pos_ < b_.size() && b_[pos_] == ',') ++pos_;
+        return v;
+    }
+
+private:
+    static bool isSeparator(char c) { return c == ',' || c == '\r' || c == '\n'; }
+    static bool looksLikeNumber(const std::string& t) {
+        // digits with an exponent that overflows, e.g. 1E+999
+        return t.find_first_of("0123456789") != std::string::npos &&
+               t.find_first_not_of("0123456789+-.EeDd") == std::string::npos;
+    }
+    void skipLeading() {
+        while (pos_ < b_.size() && (b_[pos_] == ' ' || b_[pos_] == '\r' || b_[pos_] == '\n' || b_[pos_] == '\t'))
+            ++pos_;
+    }
+    int lineNumber() const {
+        int n = 1;
+        for (size_t i = 0; i < pos_ && i < b_.size(); ++i)
+            if (b_[i] == '\n') ++n;
+        return n;
+    }
+    [[noreturn]] void fail(int number, const char* what, const std::string& why) {
+        raiseError(number, errorPlace::kStationRead,
+                   "station file " + name_ + ", line " + std::to_string(lineNumber()) + ": cannot read " +
+                       what + ": " + why);
+    }
+
+    const std::string& b_;
+    const std::string& name_;
+    size_t pos_ = 0;
+};
+
+constexpr size_t kLongestLine = 4096;
+
+}  // namespace
+
+void readStationData(const std::string& bytes, const std::string& fileName) {
+    // Guard against a file that is not a station file at all.
+    size_t lineStart = 0;
+    int line = 1;
+    for (size_t i = 0; i <= bytes.size(); ++i) {
+        if (i == bytes.size() || bytes[i] == '\n') {
+            if (i - lineStart > kLongestLine)
+                raiseError(23, errorPlace::kStationRead,
+                           "station file " + fileName + ", line " + std::to_string(line) +
+                               ": line longer than " + std::to_string(kLongestLine) + " characters");
+            lineStart = i + 1;
+            ++line;
+            if (line > 41) break;
+        }
+    }
+    ItemReader in(bytes, fileName);
+    ProgramState s = state;  // a failed read must not leave a half-loaded station
+    s.floodAzimuth = in.number("the flood azimuth");
+    s.ebbAzimuth = in.number("the ebb azimuth");
+    s.Z0 = in.number("Z0");
+    const double kind = std::nearbyint(in.number("KTIDTYP"));
+    if (kind < -32768 || kind > 32767)
+        raiseError(6, errorPlace::kStationRead, "station file " + fileName + ": KTIDTYP out of range");
+    s.KTIDTYP = static_cast<int16_t>(kind);
+    for (int i = 1; i <= kConstituents; ++i) {
+        const std::string what = "constituent " + std::to_string(i);
+        s.stationAmplitude[i] = in.number((what + " amplitude").c_str());
+        s.stationEpoch[i] = std::fabs(in.number((what + " epoch").c_str()));
+    }
+    s.stationName = in.text("the station line");
+    s.unitSystem = in.text("the unit system");
+    state.floodAzimuth = s.floodAzimuth;
+    state.ebbAzimuth = s.ebbAzimuth;
+    state.Z0 = s.Z0;
+    state.KTIDTYP = s.KTIDTYP;
+    state.stationAmplitude = s.stationAmplitude;
+    state.stationEpoch = s.stationEpoch;
+    state.stationName = s.stationName;
+    state.unitSystem = s.unitSystem;
+}
+
+void loadStation(int askName) {
+    Screen& scrn = scr();
+    if (askName > 0) {
+        browseStationList();
+        scrn.locate(25, 20);
+        scrn.write("ENTER DATA FILE NAME OR 'Q' TO QUIT");
+        scrn.locate(23, 1);
+    }
+    for (;;) {
+        state.fileNotFound = 0;
+        if (askName == 0)
+            state.dataFileName = "DEFAULT.TID";
+        else
+            state.dataFileName = inputLine("ENTER DATA FILE NAME ", true);
+        state.dataFileName = upperCase(state.dataFileName);
+        if (state.dataFileName == "Q") return;
+        std::optional<std::string> bytes;
+        if (auto path = findFile(state.dataFileName)) bytes = readFileBytes(*path);
+        if (!bytes) {
+            // The expected failure: say so under the prompt and blank the
+            // prompt's row for the next attempt.
+            state.fileNotFound = 1;
+            scrn.write("FILE NOT FOUND - RETYPE");
+            const int row = scrn.row() > 1 ? scrn.row() - 1 : 1;
+            scrn.locate(row, 1);
+            scrn.write(std::string(79, ' '));
+            scrn.locate(row, 1);
+        }
+        if (state.fileNotFound == 1 && askName != 0) continue;
+        if (state.fileNotFound == 0) {
+            readStationData(*bytes, state.dataFileName);
+            setStationLabels();
+            return;
+        }
+        scrn.cls();
+        printHeaderLines(1, 0);
+        scrn.locate(12, 22);
+        scrn.writeLine("NO DEFAULT STATION SELECTED");
+        scrn.locate(25, 23);
+        scrn.write("PRESS ANY KEY TO CONTINUE");
+        waitKey();
+        return;
+    }
+}
+
+void setStationLabels() {
+    const bool tide = state.KTIDTYP == 0;
+    state.quantityWord = tide ? "HEIGHTS" : "CURRENTS";
+    if (tide)
+        state.unitsWord = firstLetter(state.unitSystem) == "M" ? "M.   " : "FEET ";
+    else
+        state.unitsWord = "KNOTS";
+    state.reportTitle = tide ? "HIGHS AND LOWS" : "FLOODS(+) AND EBBS(-)";
+    state.headerLines[2] = state.stationName;
+    state.headerLines[3] = "LOCAL STANDARD TIME - ADD ONE HOUR FOR DAYLIGHT SAVINGS TIME.";
+    if (state.KTIDTYP > 0 && state.KTIDTYP < 3)
+        state.headerLines[4] = "AZIMUTH AT FLOOD(+) =" + numberText(state.floodAzimuth) + "\xF8, AT EBB(-) =" +
+                               numberText(state.ebbAzimuth) + "\xF8";
+    else
+        state.headerLines[4] = "";
+}
+
+std::string defaultStationText() {
+    // 17 significant digits where needed, so the station loads back bit for bit.
+    constexpr int kExact = 17;
+    StringOut o;
+    auto pair = [&](double a, double b) {
+        o.number(a, kExact);
+        o.zone();
+        o.number(b, kExact);
+        o.lineEnd();
+    };
+    pair(state.floodAzimuth, state.ebbAzimuth);
+    pair(state.Z0, state.KTIDTYP);
+    for (int i = 1; i <= kConstituents; ++i) pair(state.stationAmplitude[i], -state.stationEpoch[i]);
+    o.writeLine("\"" + state.stationName + "\"");
+    o.writeLine("\"" + state.unitSystem + "\"");
+    return o.text();
+}
+
+}  // namespace selko

@@ -1,0 +1,6 @@
+// placeholder until the constant program lands
+#include "SELKOX/selkox.h"
+#include "TIDCONX/tidconx.h"
+namespace selko {
+void runConstantProgram() {}
+}  // namespace selko

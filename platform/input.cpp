@@ -1,0 +1,107 @@
+// The console object, keyboard conventions and the system date.
+#include <cctype>
+#include <ctime>
+
+#include "platform/platform.h"
+
+namespace selko {
+
+Console& console() {
+    static Console c;
+    return c;
+}
+
+namespace {
+
+KeySource& keys() {
+    if (!console().keys) throw EndOfInput{};
+    return *console().keys;
+}
+
+void beforeBlockingRead() {
+    if (Display* d = scr().display()) d->beforeBlockingRead();
+}
+
+}  // namespace
+
+std::string inputLine(std::string_view prompt, bool addQuestionMark, bool stayOnLine) {
+    Screen& s = scr();
+    s.write(prompt);
+    if (addQuestionMark) s.write("? ");
+    beforeBlockingRead();
+    std::string line;
+    for (;;) {
+        const std::string k = keys().readKey();
+        if (k.size() != 1) continue;  // extended keys do nothing here
+        const unsigned char c = static_cast<unsigned char>(k[0]);
+        if (c == 13) break;
+        if (c == 8) {
+            if (line.empty()) continue;
+            line.pop_back();
+            int r = s.row(), col = s.column() - 1;
+            if (col < 1) {
+                col = Screen::kCols;
+                if (r > 1) --r;
+            }
+            s.locate(r, col);
+            s.write(" ");
+            s.locate(r, col);
+            continue;
+        }
+        if (c < 32 || line.size() >= 255) continue;
+        line.push_back(static_cast<char>(c));
+        s.write(k);
+    }
+    if (!stayOnLine) s.lineEnd();
+    return line;
+}
+
+double inputNumber(std::string_view prompt, bool addQuestionMark, bool stayOnLine) {
+    for (;;) {
+        const std::string line = inputLine(prompt, addQuestionMark, stayOnLine);
+        if (line.find_first_not_of(' ') == std::string::npos) return 0.0;
+        if (auto v = parseBasicNumber(line)) return *v;
+        if (stayOnLine) scr().lineEnd();
+        scr().writeLine("?Redo from start");
+    }
+}
+
+std::string waitKey() {
+    beforeBlockingRead();
+    return keys().readKey();
+}
+
+std::string inkey() { return keys().pollKey(); }
+
+std::string upperCase(std::string_view s) {
+    std::string u(s);
+    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+std::string firstLetter(std::string_view answer) {
+    if (answer.empty()) return "";
+    return upperCase(answer.substr(0, 1));
+}
+
+std::string systemDateText(const std::string& overrideIso) {
+    int y, m, d;
+    if (!overrideIso.empty()) {
+        // YYYY-MM-DD, checked by the caller
+        y = std::stoi(overrideIso.substr(0, 4));
+        m = std::stoi(overrideIso.substr(5, 2));
+        d = std::stoi(overrideIso.substr(8, 2));
+    } else {
+        std::time_t now = std::time(nullptr);
+        std::tm local{};
+        localtime_r(&now, &local);
+        y = local.tm_year + 1900;
+        m = local.tm_mon + 1;
+        d = local.tm_mday;
+    }
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", m % 100, d % 100, y % 10000);
+    return buf;
+}
+
+}  // namespace selko

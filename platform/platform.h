@@ -1,0 +1,302 @@
+// The platform layer: everything the program needs from the outside world,
+// and the only place that reaches it.
+//
+//  - the console model: an 80x25 grid of code page 437 bytes with a cursor,
+//    owned by the program; the terminal and the headless driver are views
+//  - the writing conventions shared by the screen, the printed output and the
+//    data-file writers (print zones, columns, free-form numbers, pictures)
+//  - the keyboard (line input with echo, numbers, key waits, a look without
+//    waiting; extended keys arrive as code 0 followed by a scan code)
+//  - text files in the working directory, names matched regardless of case
+//  - the printed output ("LPT1" is the printer)
+//  - the system date
+//  - run-time errors and the ways the program ends
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <filesystem>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace selko {
+
+// ---------------------------------------------------------------------------
+// Run-time errors. Numbers follow the classic BASIC run-time error numbers:
+//   5 illegal function call, 6 overflow, 11 division by zero,
+//   13 type mismatch (a field that is not a number where one is needed),
+//   23 line buffer overflow (an absurdly long line in a file),
+//   53 file not found, 57 device I/O error, 61 disk full,
+//   62 input past end of file, 64 bad file name, 75 path/file access error.
+// `line` identifies the failing place in the program (see errorPlace below).
+struct BasicError : std::exception {
+    int number;
+    int line;
+    std::string detail;  // plain words: what failed and where
+    BasicError(int n, int l, std::string d) : number(n), line(l), detail(std::move(d)) {}
+    const char* what() const noexcept override { return detail.c_str(); }
+};
+[[noreturn]] void raiseError(int number, int line, std::string detail);
+
+// Places reported behind " AT LINE ".
+namespace errorPlace {
+inline constexpr int kPrinterOpen = 1100;       // opening the printed output
+inline constexpr int kPrinterWrite = 1110;      // writing the printed output
+inline constexpr int kStationRead = 2100;       // reading a station data file
+inline constexpr int kDefaultWrite = 2300;      // writing DEFAULT.TID
+inline constexpr int kStationWrite = 6100;      // writing a new station's files
+inline constexpr int kConstantEntry = 6300;     // arithmetic of the station entry
+}  // namespace errorPlace
+
+// Thrown when the headless driver's keys are used up: the program ends as
+// after Q.
+struct EndOfInput {};
+// Thrown to end the program with an exit status (Q, the error trap).
+struct ProgramExit {
+    int status;
+};
+
+// ---------------------------------------------------------------------------
+// Code page 437.
+std::string cp437ToUtf8(std::string_view bytes);
+// The code page 437 byte of a Unicode character, or -1 when it has none.
+int unicodeToCp437(char32_t c);
+
+// ---------------------------------------------------------------------------
+// Numbers as text.
+//
+// The text of a number inside a string: up to `maxDigits` significant digits,
+// no trailing zeros, no 0 before the point of a fraction, a leading blank when
+// not negative, a minus sign otherwise, exponent form where needed (1E+20).
+std::string numberText(double v, int maxDigits = 16);
+// The free form used by a plain write: numberText followed by one blank.
+std::string freeFormNumber(double v, int maxDigits = 16);
+
+// A picture format: each run of '#' with at most one '.' is a numeric field
+// (rounded, an exact tie away from zero; right-aligned; a minus sign takes one
+// '#'; a 0 before the point when the field has a '#' there and |value| < 1;
+// a value too wide is written in full behind '%'). A run '\' + n blanks + '\'
+// is a text field of n + 2 characters, cut or padded on the right. Other
+// characters are copied. Fields take the values in order; the format stops at
+// the first field for which no value is left.
+using FormatValue = std::variant<double, std::string_view>;
+std::string formatUsing(std::string_view format, std::initializer_list<FormatValue> values);
+
+// Reads a number in the program's item syntax: optional sign, digits with an
+// optional point (.5 is fine), optional exponent introduced by E or D.
+// Returns nothing unless the whole text (blanks around it allowed) is one
+// number. Used by numeric console input.
+std::optional<double> parseBasicNumber(std::string_view text);
+
+// ---------------------------------------------------------------------------
+// Writing conventions, written once: the screen, the printed output and the
+// data-file writers all derive from this.
+class TextOut {
+public:
+    explicit TextOut(int width) : width_(width) {}
+    virtual ~TextOut() = default;
+    TextOut(const TextOut&) = delete;
+    TextOut& operator=(const TextOut&) = delete;
+
+    // Characters as data. A line-feed or carriage-return byte written here
+    // counts as one column like any other character.
+    void write(std::string_view s);
+    void lineEnd();
+    void writeLine(std::string_view s) { write(s); lineEnd(); }
+    // Advance to the next print zone (columns 1, 15, 29, ...); when fewer
+    // columns are left than the blanks needed plus 14, end the line instead
+    // (if anything is on it).
+    void zone();
+    void spaces(int n);  // n blanks (modulo the line width)
+    // Move to column n (1-based) with blanks; when already beyond it, end the
+    // line first.
+    void tab(int n);
+    void number(double v, int maxDigits = 16) { write(freeFormNumber(v, maxDigits)); }
+    void formatted(std::string_view format, std::initializer_list<FormatValue> values) {
+        write(formatUsing(format, values));
+    }
+    // Column (1-based) where the next character goes.
+    virtual int column() const = 0;
+    int width() const { return width_; }  // 0: no line width
+
+protected:
+    void setWidth(int w) { width_ = w; }
+    virtual void putChar(unsigned char c) = 0;
+    virtual void putLineEnd() = 0;
+
+private:
+    int width_;
+};
+
+// A TextOut into memory, lines ended by CR LF (used by the file writers).
+class StringOut : public TextOut {
+public:
+    StringOut() : TextOut(0) {}
+    int column() const override { return column_; }
+    const std::string& text() const { return text_; }
+
+protected:
+    void putChar(unsigned char c) override {
+        text_.push_back(static_cast<char>(c));
+        ++column_;
+    }
+    void putLineEnd() override {
+        text_ += "\r\n";
+        column_ = 1;
+    }
+
+private:
+    std::string text_;
+    int column_ = 1;
+};
+
+// ---------------------------------------------------------------------------
+// The views of the console (terminal, headless) implement this.
+class Display {
+public:
+    virtual ~Display() = default;
+    virtual void changed() = 0;         // the grid changed: redraw when it is time
+    virtual void beforeBlockingRead() = 0;  // the program waits for a key: show everything now
+};
+
+// The console model.
+class Screen : public TextOut {
+public:
+    static constexpr int kRows = 25;
+    static constexpr int kCols = 80;
+
+    Screen();
+    void cls();                        // blank rows 1-24, cursor to 1,1; row 25 kept
+    void locate(int row, int col);     // 1-based
+    void setCursorVisible(bool v);
+    void setColors(int foreground, int background, int border);
+    unsigned char charAt(int row, int col) const;
+    std::string rowBytes(int row) const;  // 80 bytes
+    int row() const { return row_; }
+    int column() const override { return col_; }
+    bool cursorVisible() const { return cursorVisible_; }
+    int foreground() const { return fg_; }
+    int background() const { return bg_; }
+    void setDisplay(Display* d) { display_ = d; }
+    Display* display() const { return display_; }
+    // Text of all 25 rows as UTF-8, trailing blanks removed, one row a line.
+    std::string snapshotUtf8() const;
+    void notify() {
+        if (display_) display_->changed();
+    }
+
+protected:
+    void putChar(unsigned char c) override;
+    void putLineEnd() override;
+
+private:
+    void scrollTextArea();
+    unsigned char cells_[kRows][kCols];
+    int row_ = 1;
+    int col_ = 1;  // 81: the line is full, the next character wraps
+    bool cursorVisible_ = false;
+    int fg_ = 7, bg_ = 0, border_ = 0;
+    Display* display_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Keyboard. A key is one byte, or two bytes: code 0 and a scan code
+// (left 75, right 77, up 72, down 80).
+class KeySource {
+public:
+    virtual ~KeySource() = default;
+    // Waits for the next key; throws EndOfInput when there will be none.
+    virtual std::string readKey() = 0;
+    // A look without waiting: "" when no key is there.
+    virtual std::string pollKey() = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Printed output: the printer ("LPT1", any case) or a file, opened for
+// appending. The printer is the file LPT1.PRN in the working directory, or
+// what SELKO_PRINTER names: a file, or after a leading '|' a command that
+// receives the printed output on its standard input.
+class PrintedOutput : public TextOut {
+public:
+    PrintedOutput() : TextOut(0) {}
+    ~PrintedOutput() override;
+    void open(const std::string& name);  // closes first; BasicError when it cannot
+    void close();
+    bool isOpen() const { return file_ != nullptr; }
+    int column() const override { return column_; }
+    void flush();
+
+protected:
+    void putChar(unsigned char c) override;
+    void putLineEnd() override;
+
+private:
+    void check(bool ok);
+    std::FILE* file_ = nullptr;
+    bool pipe_ = false;
+    int column_ = 1;
+    std::string name_;
+};
+
+// ---------------------------------------------------------------------------
+// Files in the working directory. A name matches an existing file regardless
+// of case (an exact match first).
+std::optional<std::filesystem::path> findFile(const std::string& name);
+// Where a new file of that name goes: an existing file of another case is
+// replaced, otherwise the name as given.
+std::filesystem::path fileForWriting(const std::string& name);
+std::optional<std::string> readFileBytes(const std::filesystem::path& p);
+// Replaces a file as a whole: a temporary file in the same folder, flushed
+// and synced, then renamed over the old one. On failure the old file is left
+// whole and BasicError (61 or 75) is raised at `place`.
+void replaceFileAtomically(const std::string& name, std::string_view contents, int place);
+// Appends, creating the file when missing; BasicError on failure.
+void appendToFile(const std::string& name, std::string_view contents, int place);
+
+// ---------------------------------------------------------------------------
+// The console as the rest of the program sees it.
+struct Console {
+    Screen screen;
+    KeySource* keys = nullptr;
+    PrintedOutput printer;
+    std::string systemDate;  // "MM-DD-YYYY"
+};
+Console& console();
+inline Screen& scr() { return console().screen; }
+
+// Input conventions.
+// Reads one line after the prompt (with "? " added when asked). Backspace
+// edits; Enter ends. Unless stayOnLine, the cursor then moves to the start of
+// the next line.
+std::string inputLine(std::string_view prompt, bool addQuestionMark = false,
+                      bool stayOnLine = false);
+// A number: an empty answer is 0; an answer that is not a number is refused
+// with "?Redo from start" on the next line and the prompt is shown again.
+double inputNumber(std::string_view prompt, bool addQuestionMark = false,
+                   bool stayOnLine = false);
+std::string waitKey();  // waits for any key and returns it
+std::string inkey();    // looks without waiting; "" when none
+
+// Upper-cased first character of an answer ("" when empty).
+std::string firstLetter(std::string_view answer);
+std::string upperCase(std::string_view s);
+
+// The local date "MM-DD-YYYY", or the --today override given as YYYY-MM-DD.
+std::string systemDateText(const std::string& overrideIso);
+
+// ---------------------------------------------------------------------------
+// Front ends.
+struct FrontEndOptions {
+    bool headless = false;
+    bool trace = false;
+};
+// Installs the keyboard and the display of the chosen front end.
+void startFrontEnd(const FrontEndOptions& options);
+// Restores the terminal (terminal front end) or writes the final screen to
+// standard output (headless). Safe to call more than once.
+void stopFrontEnd();
+
+}  // namespace selko

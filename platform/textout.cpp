@@ -1,0 +1,115 @@
+// The writing conventions and the console model.
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace selko {
+
+void raiseError(int number, int line, std::string detail) {
+    throw BasicError(number, line, std::move(detail));
+}
+
+void TextOut::write(std::string_view s) {
+    for (unsigned char c : s) {
+        if (width_ > 0 && column() > width_) putLineEnd();
+        putChar(c);
+    }
+}
+
+void TextOut::lineEnd() { putLineEnd(); }
+
+void TextOut::zone() {
+    const int pos = column();
+    const int next = ((pos - 1) / 14 + 1) * 14 + 1;
+    const int blanks = next - pos;
+    if (width_ > 0 && width_ - pos + 1 < blanks + 14) {
+        if (pos > 1) putLineEnd();
+        return;
+    }
+    write(std::string(static_cast<size_t>(blanks), ' '));
+}
+
+void TextOut::spaces(int n) {
+    if (n < 0) n = 0;
+    if (width_ > 0) n %= width_;
+    write(std::string(static_cast<size_t>(n), ' '));
+}
+
+void TextOut::tab(int n) {
+    if (n < 1) n = 1;
+    if (width_ > 0 && n > width_) n = width_;
+    if (column() > n) putLineEnd();
+    if (n > column()) write(std::string(static_cast<size_t>(n - column()), ' '));
+}
+
+Screen::Screen() : TextOut(kCols) { std::memset(cells_, ' ', sizeof cells_); }
+
+void Screen::cls() {
+    std::memset(cells_, ' ', static_cast<size_t>(24 * kCols));
+    row_ = 1;
+    col_ = 1;
+    notify();
+}
+
+void Screen::locate(int row, int col) {
+    row_ = row < 1 ? 1 : (row > kRows ? kRows : row);
+    col_ = col < 1 ? 1 : (col > kCols ? kCols : col);
+    notify();
+}
+
+void Screen::setCursorVisible(bool v) {
+    cursorVisible_ = v;
+    notify();
+}
+
+void Screen::setColors(int foreground, int background, int border) {
+    fg_ = foreground;
+    bg_ = background;
+    border_ = border;
+    notify();
+}
+
+unsigned char Screen::charAt(int row, int col) const {
+    if (row < 1 || row > kRows || col < 1 || col > kCols) return ' ';
+    return cells_[row - 1][col - 1];
+}
+
+std::string Screen::rowBytes(int row) const {
+    return std::string(reinterpret_cast<const char*>(cells_[row - 1]), kCols);
+}
+
+std::string Screen::snapshotUtf8() const {
+    std::string out;
+    for (int r = 1; r <= kRows; ++r) {
+        std::string line = rowBytes(r);
+        size_t end = line.find_last_not_of(' ');
+        line.resize(end == std::string::npos ? 0 : end + 1);
+        out += cp437ToUtf8(line);
+        out += '\n';
+    }
+    return out;
+}
+
+void Screen::putChar(unsigned char c) {
+    cells_[row_ - 1][col_ - 1] = c;
+    ++col_;
+    notify();
+}
+
+void Screen::putLineEnd() {
+    col_ = 1;
+    if (row_ < 24) {
+        ++row_;
+    } else if (row_ == 24) {
+        scrollTextArea();
+    }
+    // On row 25 a line end only returns to column 1: row 25 never scrolls.
+    notify();
+}
+
+void Screen::scrollTextArea() {
+    std::memmove(cells_[0], cells_[1], static_cast<size_t>(23 * kCols));
+    std::memset(cells_[23], ' ', kCols);
+}
+
+}  // namespace selko
