@@ -119,6 +119,7 @@ void chooseOutputDestination() {
 
 void reportFatalError(const BasicError& e) {
     Screen& s = scr();
+    if (s.column() > 1) s.lineEnd();  // the report starts a line of its own
     s.write("ERROR #");
     s.zone();
     s.number(e.number);

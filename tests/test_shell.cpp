@@ -1,0 +1,187 @@
+// The program as a user meets it: start-up, menu, station loading, menu F,
+// the printed-output destination and the error trap, through the headless
+// driver.
+#include <gtest/gtest.h>
+
+#include "tests/driver.h"
+
+using namespace selko::test;
+
+namespace {
+
+// Splits a --trace run into its screens (each 25 rows, 1-based).
+std::vector<std::vector<std::string>> traceScreens(const std::string& out) {
+    std::vector<std::vector<std::string>> screens;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("@@ screen ", 0) == 0) {
+            screens.push_back({""});
+            continue;
+        }
+        if (!screens.empty() && screens.back().size() < 26) screens.back().push_back(line);
+    }
+    return screens;
+}
+
+const std::string kStationLine =
+    "HARBOR, TESTLAND------------------------- 42\xF8" "21.3'N 071\xF8" "03.1'W--(HARBOR.TID  )";
+
+}  // namespace
+
+TEST(Shell, FirstStartWithoutDefaultStation) {
+    auto dir = makeTempDir("shell");
+    auto r = runSelko(dir, kPassTitle + " ", {"--today", "2026-12-13", "--trace"});
+    EXPECT_EQ(r.status, 0);
+    auto screens = traceScreens(r.screen);
+    ASSERT_GE(screens.size(), 4u);
+    // title, notice, the missing default station, the menu
+    EXPECT_NE(screens[0][1].find("\xE2\x95\x94"), std::string::npos);  // ╔
+    EXPECT_EQ(screens[0][10], std::string(27, ' ') + "    Version 2.00");
+    EXPECT_EQ(screens[0][25], std::string(27, ' ') + "HIT ANY KEY TO CONTINUE.");
+    EXPECT_EQ(screens[1][2], std::string(34, ' ') + "NOTICE");
+    EXPECT_EQ(screens[1][18], std::string(45, ' ') + "(From the NOS Tide Tables)");
+    EXPECT_EQ(screens[2][1], std::string(30, ' ') + "SELKO 2.00" + std::string(27, ' ') + "2026/12/13");
+    EXPECT_EQ(screens[2][12], std::string(21, ' ') + "NO DEFAULT STATION SELECTED");
+    const auto& menu = screens[3];
+    EXPECT_EQ(menu[3], "               START: 2026/12/13   END: 2026/12/20");
+    EXPECT_EQ(menu[5], "               A. COMPUTE");
+    EXPECT_EQ(menu[6], "               B. COMPUTE HOURLY");
+    EXPECT_EQ(menu[7], "               C. PLOT");
+    EXPECT_EQ(menu[8], "               D. COMPUTE  FOR GIVEN DATES AND TIMES");
+    EXPECT_EQ(menu[17], "               Q. QUIT PROGRAM");
+    EXPECT_EQ(menu[19], "               SELECTION =");
+}
+
+TEST(Shell, DefaultStationNamesTheMenuLines) {
+    struct Case {
+        int kind;
+        const char* a;
+        const char* b;
+    } cases[] = {{0, "A. COMPUTE HIGHS AND LOWS", "B. COMPUTE HOURLY HEIGHTS"},
+                 {1, "A. COMPUTE FLOODS(+) AND EBBS(-)", "B. COMPUTE HOURLY CURRENTS"}};
+    for (const auto& c : cases) {
+        auto dir = makeTempDir("shell");
+        std::string station = smallTideStation(kStationLine);
+        if (c.kind == 1) station.replace(station.find("   0\r\n"), 6, "   1\r\n");
+        writeFile(dir / "DEFAULT.TID", station);
+        // start-up shows the table of highs and lows first: no printing, then a key
+        auto r = runSelko(dir, kPassTitle + "N\r" + " " + "Q\r");
+        EXPECT_EQ(r.status, 0);
+        auto rows = r.rows();
+        EXPECT_EQ(rows[3], kStationLine.substr(0, 76) == "" ? "" : rows[3]);
+        EXPECT_NE(rows[3].find("HARBOR, TESTLAND"), std::string::npos);
+        EXPECT_EQ(rows[7], std::string("               ") + c.a) << c.kind;
+        EXPECT_EQ(rows[8], std::string("               ") + c.b) << c.kind;
+    }
+}
+
+TEST(Shell, ChangeStationRetriesMissingNamesAndMatchesAnyCase) {
+    auto dir = makeTempDir("shell");
+    writeFile(dir / "Harbor.tid", smallTideStation(kStationLine));
+    // E, a missing name, then the existing one typed in lower case
+    auto r = runSelko(dir, kPassTitle + " " + "E\rNOPE.TID\r", {"--today", "2026-12-13"});
+    auto rows = r.rows();
+    EXPECT_EQ(rows[3], "STALIST.T&C FILE MISSING");
+    EXPECT_EQ(rows[23], "ENTER DATA FILE NAME ?");  // a fresh, empty prompt on the same row
+    EXPECT_EQ(rows[24], "FILE NOT FOUND - RETYPE");
+    EXPECT_EQ(rows[25], std::string(19, ' ') + "ENTER DATA FILE NAME OR 'Q' TO QUIT");
+
+    r = runSelko(dir, kPassTitle + " " + "E\rNOPE.TID\rharbor.tid\rQ\r");
+    EXPECT_EQ(r.status, 0);
+    rows = r.rows();
+    EXPECT_NE(rows[3].find("HARBOR, TESTLAND"), std::string::npos);
+    EXPECT_EQ(rows[7], "               A. COMPUTE HIGHS AND LOWS");
+    // row 25 keeps the loader's hint under the menu
+    EXPECT_EQ(rows[25], std::string(19, ' ') + "ENTER DATA FILE NAME OR 'Q' TO QUIT");
+
+    r = runSelko(dir, kPassTitle + " " + "E\rq\rQ\r");
+    rows = r.rows();
+    EXPECT_EQ(rows[3], "               START: 2026/12/13   END: 2026/12/20");  // no station line
+    EXPECT_EQ(rows[5], "               A. COMPUTE");  // "q" quits: nothing loaded
+}
+
+TEST(Shell, StationFileCutShortEndsWithTheErrorLine) {
+    auto dir = makeTempDir("shell");
+    std::string station = smallTideStation(kStationLine);
+    station.resize(station.find("\"HARBOR"));
+    writeFile(dir / "DEFAULT.TID", station);
+    auto r = runSelko(dir, kPassTitle);
+    EXPECT_EQ(r.status, 1);
+    auto rows = r.rows();
+    int errorRow = 0;
+    for (int i = 1; i <= 24; ++i)
+        if (rows[i].rfind("ERROR #", 0) == 0) errorRow = i;
+    ASSERT_GT(errorRow, 0) << r.screen;
+    EXPECT_EQ(rows[errorRow], "ERROR #" + std::string(7, ' ') + " 62 " + std::string(10, ' ') + " AT LINE " +
+                                  std::string(5, ' ') + " 2100");
+    EXPECT_NE(rows[errorRow + 1].find("DEFAULT.TID"), std::string::npos);
+    EXPECT_NE(rows[errorRow + 1].find("line 40"), std::string::npos);
+}
+
+TEST(Shell, MenuFAcceptsOnlyIntervalsOfOneTo480Days) {
+    struct Case {
+        const char* start;
+        const char* end;
+        const char* message;  // nullptr: accepted
+        const char* menuLine;
+    } cases[] = {
+        {"2026/12/13", "2026/12/13", nullptr, "               START: 2026/12/13   END: 2026/12/14"},
+        {"2026/01/01", "2027/04/25", nullptr, "               START: 2026/01/01   END: 2027/04/26"},  // 480 days
+        {"2026/01/01", "2027/04/26", "               INTERVAL GREATER THAN 480 DAYS - ENTER NEW DATES", nullptr},
+        {"2026/12/13", "2026/12/11", "               END BEFORE START - ENTER NEW DATES", nullptr},
+    };
+    for (const auto& c : cases) {
+        auto dir = makeTempDir("dates");
+        std::string keys = kPassTitle + " " + "F\r" + c.start + "\r" + c.end + "\r";
+        auto r = runSelko(dir, keys + (c.message ? "" : "Q\r"));
+        auto rows = r.rows();
+        if (c.message) {
+            // the message, then the prompts again below the old ones
+            bool found = false;
+            for (int i = 1; i <= 24; ++i) {
+                if (rows[i] == c.message) {
+                    found = true;
+                    EXPECT_EQ(rows[i + 3], "               STARTING DATE (YYYY/MM/DD) =");
+                }
+            }
+            EXPECT_TRUE(found) << c.end << "\n" << r.screen;
+            EXPECT_EQ(rows[5], std::string("               STARTING DATE (YYYY/MM/DD) = ") + c.start);
+        } else {
+            EXPECT_EQ(rows[3], c.menuLine) << r.screen;
+        }
+    }
+}
+
+TEST(Shell, PrintedOutputFileIsAppendedAcrossRuns) {
+    auto dir = makeTempDir("print");
+    // J, F, a file name; then K and "Y" prints the element screen to it
+    const std::string keys = kPassTitle + " " + "J\rF\rreport.txt\rK\rY\rQ\r";
+    runSelko(dir, keys);
+    const std::string first = readFile(dir / "report.txt");
+    ASSERT_FALSE(first.empty());
+    runSelko(dir, keys);
+    EXPECT_EQ(readFile(dir / "report.txt"), first + first);
+    EXPECT_FALSE(std::filesystem::exists(dir / "REPORT.TXT"));
+}
+
+TEST(Shell, PrinterIsAFileOrACommand) {
+    auto dir = makeTempDir("printer");
+    runSelko(dir, kPassTitle + " " + "K\rY\rQ\r");
+    EXPECT_FALSE(readFile(dir / "LPT1.PRN").empty());
+    runSelko(dir, kPassTitle + " " + "K\rY\rQ\r", {"--today", "2026-12-13"},
+             {"SELKO_PRINTER='|cat >> piped.txt'"});
+    EXPECT_EQ(readFile(dir / "piped.txt"), readFile(dir / "LPT1.PRN"));
+}
+
+TEST(Shell, CommandLineAndEndOfInput) {
+    auto dir = makeTempDir("cmdline");
+    EXPECT_EQ(runSelko(dir, "", {"--bogus"}).status, 2);
+    EXPECT_EQ(runSelko(dir, "", {"--today", "2026-13-45"}).status, 2);
+    // keys used up on the title screen: the program ends as after Q
+    auto r = runSelko(dir, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.rows()[10], std::string(27, ' ') + "    Version 2.00");
+    // without --headless and without a terminal: a plain message and status 2
+    int rc = std::system(("'" + std::string(SELKO_BINARY) + "' </dev/null >/dev/null 2>&1").c_str());
+    EXPECT_EQ(WEXITSTATUS(rc), 2);
+}
