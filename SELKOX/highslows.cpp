@@ -1,0 +1,267 @@
+// The table of highs and lows (floods and ebbs for a current station), its
+// search for the extremes, and the conventions all four reports share: the
+// print question, the pause keys, the closing form feed and key wait.
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "SELKOX/reports.h"
+
+namespace selko {
+
+// ---------------------------------------------------------------------------
+// Shared report conventions.
+
+void setPrintFlag(std::string_view answer) { state.printFlag = firstLetter(answer) == "Y" ? 1 : 0; }
+
+void askPrintQuestion(std::string_view question) {
+    Screen& s = scr();
+    s.lineEnd();
+    s.lineEnd();
+    s.spaces(15);
+    s.write(question);
+    setPrintFlag(inputLine(""));
+}
+
+void showPauseHint() {
+    Screen& s = scr();
+    s.cls();
+    s.locate(25, 12);
+    s.write("TYPE 'P' TO PAUSE, 'C' TO CONTINUE, 'Q' TO QUIT.");
+    s.locate(1, 1);
+}
+
+bool quitRequested() {
+    const std::string key = upperCase(inkey());
+    if (key == "Q") return true;
+    if (key == "P") waitKey();  // the key that resumes is not interpreted
+    return false;
+}
+
+void printFormFeed() {
+    if (state.printFlag != 1) return;
+    printedOutput().write("\f");
+    printedOutput().lineEnd();
+}
+
+void closingWait() {
+    Screen& s = scr();
+    s.locate(25, 1);
+    s.spaces(79);
+    s.locate(25, 27);
+    s.write("HIT ANY KEY TO CONTINUE.");
+    waitKey();
+}
+
+std::string twoDigitText(double v) {
+    // Free-form digits without the sign position, a 0 in front, the last two.
+    std::string t = "0" + numberText(v).substr(1);
+    return t.substr(t.size() - 2);
+}
+
+// ---------------------------------------------------------------------------
+// The search.
+
+namespace {
+
+constexpr double kCoarseStep = 1.5;
+constexpr double kRefinementEnd = 0.005;  // hours
+constexpr double kTurnCheck = 0.01;       // hours on either side of a found extreme
+// With no change of sign this long after the end of the interval the station
+// has no extremes at all (no station loaded, or every amplitude 0).
+constexpr double kGiveUpHours = 24;
+
+int signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
+
+double rate() { return state.heightResult[2]; }
+double acceleration() { return state.heightResult[3]; }
+
+// Newton steps on the rate can leave the coarse step in which the sign
+// changed (the rate need not be monotonic there), and they can come to rest
+// where the rate does not turn. Either way the extreme is taken from a
+// bisection of that coarse step instead.
+bool refinedExtremeHolds(double t, double coarse) {
+    if (!(t >= coarse - kCoarseStep && t <= coarse)) return false;
+    const std::array<double, 5> atExtreme = state.heightResult;
+    evaluateHeight(t - kTurnCheck);
+    const int before = signOf(rate());
+    evaluateHeight(t + kTurnCheck);
+    const int after = signOf(rate());
+    state.heightResult = atExtreme;
+    return before != after;
+}
+
+double bisectCoarseStep(double coarse, int signAtCoarse) {
+    double lo = coarse - kCoarseStep;
+    double hi = coarse;
+    while (hi - lo > kRefinementEnd) {
+        const double mid = (lo + hi) / 2;
+        evaluateHeight(mid);
+        if (signOf(rate()) == signAtCoarse)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    const double t = (lo + hi) / 2;
+    evaluateHeight(t);
+    return t;
+}
+
+}  // namespace
+
+bool findNextExtreme(double& predictionTime, double& previousRate, double endHours) {
+    double step = kCoarseStep;
+    predictionTime += step;
+    evaluateHeight(predictionTime);
+    while (signOf(previousRate) == signOf(rate())) {
+        if (predictionTime > endHours + kGiveUpHours) return false;
+        previousRate = rate();
+        predictionTime += step;
+        evaluateHeight(predictionTime);
+    }
+    const double coarse = predictionTime;
+    const int signAtCoarse = signOf(rate());
+    const bool exactZero = rate() == 0;
+    if (exactZero) step = 0;
+
+    while (std::fabs(step) > kRefinementEnd) {
+        const double previousStep = step;
+        step = acceleration() == 0 ? 0 : -rate() / acceleration();
+        if (std::fabs(step) > 0.6 * std::fabs(previousStep))
+            step = signOf(step) * 0.6 * std::fabs(previousStep);
+        predictionTime += step;
+        evaluateHeight(predictionTime);
+    }
+    if (!exactZero && !refinedExtremeHolds(predictionTime, coarse))
+        predictionTime = bisectCoarseStep(coarse, signAtCoarse);
+
+    // The rate just past this extreme, so that the next search starts on its
+    // far side.
+    previousRate = acceleration() * 0.005;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// The table.
+
+namespace {
+
+void writeDayStart(const DateRecord& lineDate) {
+    Mirror::write(lineDate.text + " " + lineDate.weekday);
+}
+
+}  // namespace
+
+void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
+    Screen& s = scr();
+    PrintedOutput& p = printedOutput();
+    const bool printing = state.printFlag == 1;
+
+    double hour = predictionTime - 24 * (lineDate.julianDate - state.startDate.julianDate) + 0.00833;
+    // A gap of more than a day between two extremes still puts each entry on
+    // its own day's line.
+    while (hour > 24) {
+        hour -= 24;
+        lineDate.day = static_cast<int16_t>(lineDate.day + 1);
+        julianFromDate(lineDate);
+        Mirror::lineEnd();
+        writeDayStart(lineDate);
+        state.entriesOnLine = 0;
+    }
+
+    const char* separator = state.KTIDTYP == 3 ? "   " : "     ";
+    state.entriesOnLine = static_cast<int16_t>(state.entriesOnLine + 1);
+    const bool continuation = state.entriesOnLine > 4;
+
+    const double hours = std::floor(hour);
+    const double minutes = std::floor((hour - hours) * 60);
+    const std::string entry = separator + twoDigitText(hours) + twoDigitText(minutes);
+    const std::string value =
+        formatUsing(firstLetter(state.unitSystem) == "M" ? "###.##" : "####.#", {state.heightResult[1]});
+
+    if (continuation) {
+        s.lineEnd();
+        s.spaces(13);
+    }
+    s.write(entry);
+    s.write(value);
+    if (printing) {
+        if (continuation) {
+            p.lineEnd();
+            p.spaces(13);
+        }
+        p.write(entry);
+        p.write(value);
+    }
+    if (continuation) state.entriesOnLine = 1;
+    if (state.KTIDTYP == 3) Mirror::formatted("####", {state.heightResult[3]});
+}
+
+void showHighsAndLows() {
+    Screen& s = scr();
+
+    s.cls();
+    printHeaderLines(4, 0);
+    s.locate(7, 1);
+    s.writeLine("START DATE - " + state.startDate.text + "    END DATE - " + state.endDate.text);
+    s.locate(11, 20);
+    s.write("PRINT " + state.reportTitle);
+    setPrintFlag(inputLine(" (Y/N) ?  "));
+    const bool printing = state.printFlag == 1;
+
+    showPauseHint();
+    printHeaderLines(4, state.printFlag);
+
+    const std::string title = state.reportTitle + " IN " + state.unitsWord;
+    const std::string columnHeads =
+        state.KTIDTYP == 0
+            ? "YEAR MO DA        TIME  HT.      TIME  HT.      TIME  HT.      TIME  HT."
+            : "YEAR MO DA        TIME  CURR.    TIME  CURR.    TIME  CURR.    TIME  CURR.";
+    std::string unitHeads(18, ' ');
+    for (int i = 0; i < 4; ++i) unitHeads += "HHMM  " + state.unitsWord + "    ";
+
+    s.writeLine(title);
+    s.lineEnd();
+    s.writeLine(columnHeads);
+    s.writeLine(unitHeads);
+    s.lineEnd();
+    if (printing) {
+        PrintedOutput& p = printedOutput();
+        p.write(title);
+        p.zone();
+        p.write("\n");
+        p.zone();
+        p.write("\n");
+        p.zone();
+        p.write("\r");
+        p.lineEnd();
+        p.writeLine(columnHeads);
+        p.write(unitHeads);
+        p.write("\n");
+        p.zone();
+        p.write("\r");
+        p.lineEnd();
+    }
+
+    state.entriesOnLine = 0;
+    DateRecord lineDate = state.startDate;
+    double predictionTime = 0;
+    writeDayStart(lineDate);
+
+    const double endHours = (state.endDate.julianDate - state.startDate.julianDate) * 24;
+    evaluateHeight(predictionTime);
+    double previousRate = rate();
+    do {
+        if (!findNextExtreme(predictionTime, previousRate, endHours)) break;
+        printExtremeEntry(predictionTime, lineDate);
+        if (quitRequested()) {
+            printFormFeed();
+            return;
+        }
+    } while (endHours > predictionTime);
+
+    printFormFeed();
+    closingWait();
+}
+
+}  // namespace selko

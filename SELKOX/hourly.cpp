@@ -1,0 +1,72 @@
+// The hourly table: the value at every whole hour of the interval, 24 values
+// a day in four lines of six.
+#include "SELKOX/reports.h"
+
+namespace selko {
+
+void showHourlyTable() {
+    Screen& s = scr();
+
+    s.cls();
+    printHeaderLines(4, 0);
+    askPrintQuestion("PRINT HOURLY " + state.quantityWord + " (Y/N) ?  ");
+    const bool printing = state.printFlag == 1;
+
+    showPauseHint();
+    printHeaderLines(4, state.printFlag);
+
+    const std::string title = state.quantityWord + " IN " + state.unitsWord + ".";
+    s.writeLine(title);
+    s.lineEnd();
+    s.lineEnd();
+    s.lineEnd();
+    s.write("YEAR MO DA");
+    if (printing) {
+        PrintedOutput& p = printedOutput();
+        p.write(title);
+        p.zone();
+        for (int i = 0; i < 3; ++i) {
+            p.write("\n");
+            p.zone();
+        }
+        p.write("\r");
+        p.lineEnd();
+        p.write("YEAR MO DA");
+    }
+    for (int group = 0; group < 4; ++group) {
+        Mirror::tab(21);
+        for (int j = 0; j < 6; ++j) Mirror::formatted("## HRS   ", {6.0 * group + j});
+    }
+    Mirror::lineEnd();
+
+    double predictionTime = 0;
+    DateRecord lineDate = state.startDate;
+    Mirror::lineEnd();
+    Mirror::write(lineDate.text + " " + lineDate.weekday);
+
+    const double endHours = (state.endDate.julianDate - state.startDate.julianDate) * 24;
+    do {
+        for (int group = 0; group < 4; ++group) {
+            Mirror::tab(19);
+            for (int j = 0; j < 6; ++j) {
+                evaluateHeight(predictionTime);
+                Mirror::formatted("####.#   ", {state.heightResult[1]});
+                predictionTime += 1.0;
+                if (quitRequested()) {
+                    printFormFeed();
+                    return;
+                }
+            }
+        }
+        Mirror::lineEnd();
+        lineDate.day = static_cast<int16_t>(lineDate.day + 1);
+        julianFromDate(lineDate);
+        Mirror::lineEnd();
+        Mirror::write(lineDate.text + " " + lineDate.weekday);
+    } while (endHours > predictionTime);
+
+    printFormFeed();
+    closingWait();
+}
+
+}  // namespace selko

@@ -1,0 +1,58 @@
+// Conventions shared by the four prediction reports: the print question and
+// printFlag, the copy of every report line to the printed output, the pause
+// keys, the closing form feed and the closing key wait.
+#pragma once
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "SELKOX/selkox.h"
+
+namespace selko {
+
+// printFlag = 1 when the answer begins with y or Y, else 0.
+void setPrintFlag(std::string_view answer);
+
+// The question of the hourly table, the plot and the given times: two empty
+// lines, 15 blanks, the question, and the answer read on that line.
+void askPrintQuestion(std::string_view question);
+
+// Clears the screen, writes the pause hint on row 25 and puts the cursor
+// back on row 1, column 1.
+void showPauseHint();
+
+// Looks at the keyboard without waiting. P waits for any key (that key only
+// resumes); Q asks the caller to stop. Any other key is dropped.
+bool quitRequested();
+
+// A form feed and a line end on the printed output, when printing.
+void printFormFeed();
+
+// Row 25 blanked, "HIT ANY KEY TO CONTINUE." at column 27, waits for a key.
+void closingWait();
+
+// Two digits with a leading zero (the last two when the number is longer).
+std::string twoDigitText(double v);
+
+// Writes each piece to the screen and, while printFlag is 1, to the printed
+// output as well.
+struct Mirror {
+    static bool printing() { return state.printFlag == 1; }
+    static void write(std::string_view s) {
+        scr().write(s);
+        if (printing()) printedOutput().write(s);
+    }
+    static void lineEnd() {
+        scr().lineEnd();
+        if (printing()) printedOutput().lineEnd();
+    }
+    static void tab(int n) {
+        scr().tab(n);
+        if (printing()) printedOutput().tab(n);
+    }
+    static void formatted(std::string_view format, std::initializer_list<FormatValue> values) {
+        write(formatUsing(format, values));
+    }
+};
+
+}  // namespace selko
