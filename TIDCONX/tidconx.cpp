@@ -1,6 +1,117 @@
-// placeholder until the constant program lands
-#include "SELKOX/selkox.h"
+// The tidal constant program (menu H): the station line editor, the data
+// file name, the choice between typed constants and differences, and the
+// writing of the new station.
 #include "TIDCONX/tidconx.h"
+
+#include "SELKOX/selkox.h"
+
 namespace selko {
-void runConstantProgram() {}
+namespace {
+
+constexpr int kEditorRow = 7;
+constexpr int kFirstEditable = 2;   // position after the opening quote
+constexpr int kLastEditable = 62;   // the user may type into the position template up to here
+constexpr char kLeftScan = 75;
+constexpr char kRightScan = 77;
+
+// The 79-character station line: quotes at both ends, 40 dashes for the
+// name, then the position template and the (still empty) file name.
+std::string blankStationLine() {
+    std::string line(79, '-');
+    line[0] = '"';
+    line[78] = '"';
+    line.replace(41, 37, " __\xF8__._'N ___\xF8__._'W--(            )");
+    return line;
+}
+
+// One-line editor over positions 2..62 of the station line on row 7. The
+// cursor column always equals the position the next character replaces.
+void editStationLine() {
+    Screen& s = scr();
+    std::string& line = state.stationName;
+    int p = kFirstEditable;
+    s.locate(kEditorRow, p);
+    s.setCursorVisible(true);
+    for (;;) {
+        std::string key = waitKey();
+        if (key.empty()) continue;
+        if (key[0] == '\0') {
+            // An extended key: code 0, then its scan code (possibly as a key
+            // of its own).
+            const char scan = key.size() > 1 ? key[1] : waitKey().c_str()[0];
+            if (scan == kLeftScan && p > kFirstEditable) {
+                --p;
+                s.locate(kEditorRow, p);
+            } else if (scan == kRightScan && p < kLastEditable) {
+                ++p;
+                s.locate(kEditorRow, p);
+            }
+            continue;
+        }
+        if (key.size() != 1) continue;
+        const char c = key[0];
+        if (c == '\r') break;
+        if (c == '\b') {
+            if (p > kFirstEditable) {
+                --p;
+                s.locate(kEditorRow, p);
+                s.write(" ");
+                s.locate(kEditorRow, p);
+                // Keep the stored line equal to what the screen shows.
+                line[static_cast<size_t>(p - 1)] = ' ';
+            }
+            continue;
+        }
+        line[static_cast<size_t>(p - 1)] = c;
+        s.write(key);
+        if (p < kLastEditable)
+            ++p;
+        else
+            s.locate(kEditorRow, kLastEditable);
+    }
+}
+
+}  // namespace
+
+void runConstantProgram() {
+    Screen& s = scr();
+    state.stationName = blankStationLine();
+
+    s.cls();
+    s.locate(1, 20);
+    s.write("TIDAL CONSTANT PROGRAM");
+    s.zone();
+    s.writeLine(state.todayText);
+    s.lineEnd();
+    s.writeLine("STORES TIDAL CONSTANTS FOR USE IN SELKO PROGRAM");
+    s.lineEnd();
+    s.writeLine("NAME AND LOCATION OF STATION  (MAX. 60 LETTERS) = ");
+    s.lineEnd();
+    s.write(state.stationName.substr(0, 62));
+
+    editStationLine();
+
+    s.lineEnd();
+    s.lineEnd();
+    const char* const kFileNamePrompt = "DATA FILE NAME (EXTENSION WILL BE APPENDED) = ";
+    state.dataFileName = inputLine(kFileNamePrompt);
+    while (state.dataFileName.size() > 8) {
+        s.writeLine("MAXIMUM OF 8 LETTERS IN DATA FILE NAME");
+        state.dataFileName = inputLine(kFileNamePrompt);
+    }
+
+    s.lineEnd();
+    if (firstLetter(inputLine("IS THE DATA HARMONIC CONSTANTS OR DIFFERENCES (H/D) ? ")) == "H")
+        enterHarmonicConstants();
+    else
+        enterDifferences();
+
+    for (int i = 1; i <= kConstituents; ++i) {
+        state.stationEpoch[i] = reduce360(state.stationEpoch[i]);
+        if (state.stationAmplitude[i] == 0) state.stationEpoch[i] = 0;
+    }
+    writeStationFiles();
+    setStationLabels();
+}
+
 }  // namespace selko

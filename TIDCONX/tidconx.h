@@ -14,11 +14,21 @@ double findExtremumPhase(int n, int m, double r, double g);
 double extremumFunction(double theta, int n, int m, double r, double g);
 double extremumDerivative(double theta, int n, int m, double r, double g);
 
+// A published time difference "±H:MM" in hours: the number at the start of
+// its first two characters, plus or minus (by its first character) the
+// number at the start of its last two characters divided by 60.
+double parseTimeDifference(const std::string& text);
+
+// Copies `dataFileName` (at most 12 characters) into the station line from
+// position 66 on.
+void putFileNameIntoStationLine();
+
 // The 41-line station data file of the current station (amplitudes "##.###",
 // epochs "####.#"), exactly as written to disk.
 std::string stationDataText();
 // Appends the station line to STALIST.T&C, then replaces the data file
-// `dataFileName` atomically.
+// `dataFileName` atomically. A station holding a value that is not a finite
+// number is refused with an overflow error before anything is written.
 void writeStationFiles();
 
 }  // namespace selko
