@@ -58,7 +58,7 @@ void showTitleAndNotice() {
     s.writeLine(in5 + "If it serves you well, contribute by reporting faults and by helping");
     s.writeLine(in5 + "to keep its station data correct.");
     s.writeLine(in5 + "No one takes responsibility for the accuracy of this program or of its");
-    s.write(in5 + "predictions: check them against official tide tables before you rely on them.");
+    s.write(in5 + "predictions: check them against official tables before relying on them.");
     waitWithHint(25, 28, "HIT ANY KEY TO CONTINUE.");
 
     s.cls();

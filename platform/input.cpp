@@ -19,6 +19,8 @@ KeySource& keys() {
 }
 
 void beforeBlockingRead() {
+    // Whatever was printed is on its way before the program waits for the user.
+    console().printer.flush();
     if (Display* d = scr().display()) d->beforeBlockingRead();
 }
 

@@ -168,7 +168,10 @@ void onSignal(int sig) {
 }  // namespace
 
 void startFrontEnd(const FrontEndOptions& options) {
+    // A closed printer pipe or a file-size limit must become a write error
+    // that the error trap reports, not a silent end of the program.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     Screen& s = scr();
     if (options.headless) {
         gHeadlessKeys = std::make_unique<HeadlessKeys>(0);
