@@ -1,6 +1,130 @@
-// placeholder until the factor displays land
+// Menu K and L: the engine's intermediate values for the current station and
+// interval, on the screen and, when asked, on the printed output.
+#include <string>
+
 #include "SELKOX/selkox.h"
+
 namespace selko {
-void showAstronomicalElements() {}
-void showConstituentFactors() {}
+namespace {
+
+constexpr double kRadiansPerDegree = 0.017453292519943295;
+
+double degrees(double radians) { return radians / kRadiansPerDegree; }
+
+void elementLine(const char* label, double radians) {
+    Screen& s = scr();
+    s.write(label);
+    s.formatted("     ####.######", {degrees(radians)});
+    s.lineEnd();
+}
+
+// One line on the screen and, when printing, the same on the printed output.
+template <typename Writer>
+void onBoth(int toPrinter, Writer&& writer) {
+    writer(static_cast<TextOut&>(scr()));
+    if (toPrinter == 1) writer(static_cast<TextOut&>(printedOutput()));
+}
+
+}  // namespace
+
+void showAstronomicalElements() {
+    Screen& s = scr();
+    const AstroElements& a = state.astro;
+    s.cls();
+    printHeaderLines(1, 0);
+    s.writeLine("     " + state.startDate.text + "   TO   " + state.endDate.text);
+    s.write("     ELEMENTS EVALUATED AT START  OF INTERVAL, JD");
+    s.formatted("     ##########.##", {state.startDate.julianDate});
+    s.lineEnd();
+    s.lineEnd();
+    elementLine("     MEAN LONGITUDE OF MOON           (s)   ", a.astroElement[1]);
+    elementLine("     MEAN LONGITUDE OF SUN            (h)   ", a.astroElement[2]);
+    elementLine("     MEAN LONGITUDE OF LUNAR PERIGEE  (p)   ", a.astroElement[3]);
+    elementLine("     MEAN LONGITUDE OF SOLAR PERIGEE  (p1)  ", a.astroElement[4]);
+    s.lineEnd();
+    s.write("     ELEMENTS EVALUATED AT MIDDLE OF INTERVAL, JD");
+    s.formatted("     ##########.##", {state.midJD});
+    s.lineEnd();
+    s.lineEnd();
+    elementLine("     LONGITUDE OF NODE OF LUNAR ORBIT (N)   ", a.astroElement[5]);
+    elementLine("     OBLIQUITY OF ECLIPTIC            (w)   ", a.astroElement[6]);
+    elementLine("     INCLINATION OF LUNAR ORBIT       (i)   ", a.astroElement[7]);
+    s.lineEnd();
+    elementLine("     OBLIQUITY OF LUNAR ORBIT         (I)   ", a.I);
+    elementLine("     RT. ASC. OF INTERSECTION         (NU)  ", a.NU);
+    elementLine("     LONG. IN ORBIT OF INTERSECTION   (XI)  ", a.XI);
+    elementLine("     CONSTITUENT M1 ARGUMENT TERM     (QU)  ", a.QU);
+    elementLine("     CONSTITUENT L2 ARGUMENT TERM     (R)   ", a.R);
+    elementLine("     LUNISOLAR   K1 ARGUMENT TERM     (NU') ", a.NUprime);
+    elementLine("     CONSTITUENT K2 ARGUMENT TERM     (NU'')", a.NUdoublePrime);
+    s.locate(25, 10);
+    if (firstLetter(inputLine("     PRINT UPDATED ELEMENTS (Y/N) ?  ", false, true)) != "Y") return;
+    // A copy of the screen as it stands: rows 1 to 24 without separators.
+    // The printer's line width breaks it into 24 lines; a file gets one line.
+    std::string copy;
+    copy.reserve(24 * Screen::kCols);
+    for (int row = 1; row <= 24; ++row)
+        for (int col = 1; col <= Screen::kCols; ++col) copy.push_back(static_cast<char>(s.charAt(row, col)));
+    PrintedOutput& p = printedOutput();
+    p.write(copy);
+    p.lineEnd();
+    p.write("\f");
+    p.lineEnd();
+}
+
+void showConstituentFactors() {
+    Screen& s = scr();
+    s.cls();
+    printHeaderLines(2, 0);
+    s.locate(10, 20);
+    const int toPrinter = firstLetter(inputLine("PRINT CONSTITUENT FACTORS (Y/N) ? ")) == "Y" ? 1 : 0;
+    s.cls();
+    printHeaderLines(2, toPrinter);
+
+    onBoth(toPrinter, [](TextOut& o) {
+        o.writeLine("      CONSTITUENT FACTORS FOR " + state.startDate.text + " - " + state.endDate.text);
+        if (state.KTIDTYP > 0 && state.KTIDTYP < 3) {
+            o.lineEnd();
+            o.formatted("      AZIMUTH AT FLOOD(+) = ###, AT EBB(-) = ###", {state.floodAzimuth, state.ebbAzimuth});
+            o.lineEnd();
+        }
+        o.lineEnd();
+        o.write("      Z0 = ");
+        o.formatted("###.####", {state.Z0});
+        o.write("     KTIDTYP = ");
+        o.formatted("#", {static_cast<double>(state.KTIDTYP)});
+        o.write("     " + state.unitSystem + " UNITS");
+        o.lineEnd();
+        o.lineEnd();
+        o.writeLine("      CONST.  B/H     K'       EQULB ARG    NODE FCT   SPEED");
+    });
+
+    const ConstituentFactors& f = state.factors;
+    for (int k = 1; k <= kConstituents; ++k) {
+        onBoth(toPrinter, [&](TextOut& o) {
+            o.lineEnd();
+            o.formatted("      \\    \\  ##.###  ###.#    ###.####    ##.#####    ###.#######",
+                        {std::string_view(state.constituentName[k]), state.stationAmplitude[k],
+                         state.stationEpoch[k], degrees(f.equilibriumArgument[k]), f.nodeFactor[k],
+                         degrees(f.constituentSpeed[k])});
+        });
+        if (k == 14) {
+            // Pause under a full screen; the rest scrolls on from where the
+            // table stood, with the hint kept on row 25.
+            const int row = s.row(), col = s.column();
+            s.locate(25, 27);
+            s.write("HIT ANY KEY TO CONTINUE.");
+            waitKey();
+            s.locate(row, col);
+        }
+    }
+    if (toPrinter == 1) {
+        printedOutput().write("\f");
+        printedOutput().lineEnd();
+    }
+    s.locate(25, 27);
+    s.write("HIT ANY KEY TO CONTINUE.");
+    waitKey();
+}
+
 }  // namespace selko

@@ -1,0 +1,46 @@
+// Menu I (metres <-> feet for a tide station) and menu G (store a station as
+// the default station, DEFAULT.TID).
+#include <string>
+
+#include "SELKOX/selkox.h"
+
+namespace selko {
+
+void changeUnits() {
+    double factor = 0.3048;  // metres per foot
+    std::string message = "VELOCITY IN KNOTS IN BOTH SYSTEMS";
+    if (state.KTIDTYP == 0) {
+        // Anything that is not metric, an empty unit system too, counts as
+        // English and becomes metric.
+        if (firstLetter(state.unitSystem) == "M") {
+            state.unitSystem = "ENGLISH";
+            state.unitsWord = "FEET ";
+            factor = 1 / factor;
+        } else {
+            state.unitSystem = "METRIC";
+            state.unitsWord = "M.   ";
+        }
+        state.Z0 = state.Z0 * factor;
+        for (int i = 1; i <= kConstituents; ++i) state.stationAmplitude[i] = state.stationAmplitude[i] * factor;
+        computeConstituentFactors();
+        message = "   UNITS CONVERTED TO " + state.unitSystem;
+    }
+    Screen& s = scr();
+    s.cls();
+    printHeaderLines(2, 0);
+    s.locate(25, 25);
+    s.write("PRESS ANY KEY TO CONTINUE");
+    s.locate(13, 22);
+    s.writeLine(message);
+    waitKey();
+}
+
+void changeDefaultStation() {
+    loadStation(1);
+    // Written whole or not at all: a failed write leaves the previous
+    // DEFAULT.TID in place and ends the program through the error trap.
+    replaceFileAtomically("DEFAULT.TID", defaultStationText(), errorPlace::kDefaultWrite);
+    computeConstituentFactors();
+}
+
+}  // namespace selko

@@ -1,0 +1,139 @@
+// The station list browser, driven through menu E of the real program.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/driver.h"
+
+using namespace selko::test;
+
+namespace {
+
+// Start without DEFAULT.TID: the title, the notice and the "NO DEFAULT
+// STATION SELECTED" screen take a key each; then menu E opens the browser.
+const std::string kToBrowser = kPassTitle + " " + "E\r";
+
+// A station line as the station entry program builds it: name and position
+// in 61 columns, "--", then the data file name in parentheses from column 64.
+std::string stationValue(int n) {
+    char name[32], file[16];
+    std::snprintf(name, sizeof name, "HARBOR %02d", n);
+    std::snprintf(file, sizeof file, "H%02d.TID", n);
+    std::string v = name;
+    v.resize(61, '-');
+    std::string f = file;
+    f.resize(12, ' ');
+    return v + "--(" + f + ")";
+}
+
+std::string listOf(int count) {
+    std::string s;
+    for (int i = 1; i <= count; ++i) s += "\"" + stationValue(i) + "\"\r\n";
+    return s;
+}
+
+std::vector<std::string> browse(const std::string* list, const std::string& keys) {
+    auto dir = makeTempDir("stalist");
+    if (list) writeFile(dir / "STALIST.T&C", *list);
+    auto r = runSelko(dir, kToBrowser + keys);
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(r.status, 0);
+    return r.rows();
+}
+
+const std::string kHeading = "STATION" + std::string(56, ' ') + "DATA FILE NAME";
+const std::string kPromptRow = "ENTER DATA FILE NAME ?";
+const std::string kHintRow = std::string(19, ' ') + "ENTER DATA FILE NAME OR 'Q' TO QUIT";
+
+}  // namespace
+
+// Each case ends the browsing with S or Q, so the final screen is the last
+// page under the loader's prompt, with row 25 cleared before the hint.
+TEST(StationList, PagesAndKeys) {
+    struct Case {
+        const char* what;
+        int stations;
+        std::string keys;
+        int firstShown;  // number of the station on row 6 (0: none)
+        int shownCount;
+        const char* footer;
+    };
+    const Case cases[] = {
+        {"15 fill one page", 15, "S", 1, 15, "----- END -----"},
+        {"16: first page", 16, "S", 1, 15, "----- MORE -----"},
+        {"16: second page", 16, "MQ", 16, 1, "----- END -----"},
+        {"16: M on the last page restarts", 16, "MMQ", 1, 15, "----- MORE -----"},
+        {"16: R restarts", 16, "MRS", 1, 15, "----- MORE -----"},
+        {"lower case, other keys ignored", 16, "mx\x1b\x1b[A\r7rzq", 1, 15, "----- MORE -----"},
+        {"lower case m, then s", 16, "m5s", 16, 1, "----- END -----"},
+        {"empty list", 0, "S", 0, 0, "----- END -----"},
+        {"empty list, M restarts the same page", 0, "MMs", 0, 0, "----- END -----"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string list = listOf(c.stations);
+        auto rows = browse(&list, c.keys);
+        EXPECT_EQ(rows[1], std::string(30, ' ') + "SELKO 2.00" + std::string(27, ' ') + "2026/12/13");
+        EXPECT_EQ(rows[2], "");
+        EXPECT_EQ(rows[3], "        TIDAL CONSTANTS ARE STORED FOR THE FOLLOWING STATIONS:");
+        EXPECT_EQ(rows[4], kHeading);
+        EXPECT_EQ(rows[5], std::string(79, '-'));
+        int row = 6;
+        for (int i = 0; i < c.shownCount; ++i) {
+            EXPECT_EQ(rows[row], stationValue(c.firstShown + i)) << "row " << row;
+            ++row;
+        }
+        EXPECT_EQ(rows[row], c.footer) << "row " << row;
+        for (int r = row + 1; r <= 22; ++r) EXPECT_EQ(rows[r], "") << "row " << r;
+        EXPECT_EQ(rows[23], kPromptRow);
+        EXPECT_EQ(rows[24], "");
+        EXPECT_EQ(rows[25], kHintRow);
+    }
+}
+
+TEST(StationList, KeyLineOnRow25WhileBrowsing) {
+    const std::string list = listOf(3);
+    auto rows = browse(&list, "");  // the keys run out at the key wait
+    EXPECT_EQ(rows[25], "    PRESS 'M' FOR MORE, 'R' TO RESTART, 'S' TO STOP SEARCH, 'Q' TO QUIT");
+    EXPECT_EQ(rows[6], stationValue(1));
+    EXPECT_EQ(rows[9], "----- END -----");
+}
+
+// Items follow the station file's rules: an unquoted line ends at its first
+// comma and the rest of the line is the next item; LF alone ends a line too;
+// a quoted item with commas is whole; blank lines and a trailing line end
+// do not count as stations.
+TEST(StationList, ItemRules) {
+    const std::string list =
+        "\"FIRST, WITH COMMA\"\n"
+        "HARBOR, SOMEWHERE ELSE\r\n"
+        "\r\n"
+        "  \"QUOTED\" trailing text\r\n"
+        "LAST LINE\n\n";
+    auto rows = browse(&list, "S");
+    EXPECT_EQ(rows[6], "FIRST, WITH COMMA");
+    EXPECT_EQ(rows[7], "HARBOR");
+    EXPECT_EQ(rows[8], "SOMEWHERE ELSE");
+    EXPECT_EQ(rows[9], "QUOTED");
+    EXPECT_EQ(rows[10], "LAST LINE");
+    EXPECT_EQ(rows[11], "----- END -----");
+}
+
+TEST(StationList, MissingListShowsMessageAndTheLoaderAsks) {
+    auto dir = makeTempDir("stalist");
+    writeFile(dir / "T.TID", smallTideStation("TEST STATION"));
+    // Without a list the browser waits for nothing: the name goes straight
+    // to the prompt and the station loads.
+    auto r = runSelko(dir, kToBrowser + "t.tid\r" + "E\r");
+    std::filesystem::remove_all(dir);
+    EXPECT_EQ(r.status, 0);
+    auto rows = r.rows();
+    EXPECT_EQ(rows[1], std::string(30, ' ') + "SELKO 2.00" + std::string(27, ' ') + "2026/12/13");
+    EXPECT_EQ(rows[2], "");
+    EXPECT_EQ(rows[3], "STALIST.T&C FILE MISSING");
+    for (int r4 = 4; r4 <= 22; ++r4) EXPECT_EQ(rows[r4], "") << "row " << r4;
+    EXPECT_EQ(rows[23], kPromptRow);
+    EXPECT_EQ(rows[25], kHintRow);
+}
