@@ -38,13 +38,21 @@ bool isFieldStart(std::string_view f, size_t i) {
 std::string roundedMagnitude(double v, int decimals) {
     const double a = std::fabs(v);
     const int extra = 25;
-    const int n = std::snprintf(nullptr, 0, "%.*f", decimals + extra, a);
-    std::vector<char> buf(static_cast<size_t>(n) + 1);
+    // One conversion into a stack buffer covers every value the reports
+    // write; only a huge value needs the measured heap buffer.
+    char local[128];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-truncation"
-    std::snprintf(buf.data(), buf.size(), "%.*f", decimals + extra, a);
+    const int n = std::snprintf(local, sizeof local, "%.*f", decimals + extra, a);
+    std::string s;
+    if (n < static_cast<int>(sizeof local)) {
+        s.assign(local, static_cast<size_t>(n));
+    } else {
+        std::vector<char> buf(static_cast<size_t>(n) + 1);
+        std::snprintf(buf.data(), buf.size(), "%.*f", decimals + extra, a);
+        s.assign(buf.data(), static_cast<size_t>(n));
+    }
 #pragma GCC diagnostic pop
-    std::string s(buf.data(), static_cast<size_t>(n));
     const size_t point = s.find('.');
     std::string intPart = s.substr(0, point);
     std::string frac = s.substr(point + 1);
