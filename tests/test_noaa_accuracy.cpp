@@ -1,0 +1,250 @@
+// The program's predictions against NOAA's published ones for eight real
+// stations: each station is imported with `selko import-noaa` and predicted
+// from the file it wrote (amplitudes to 3 decimals, epochs to 0.1 degree), in
+// local standard time, the way a user would see it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "SELKOX/selkox.h"
+#include "driver.h"
+
+using namespace selko;
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+namespace {
+
+const fs::path kNoaaData = fs::path(SELKO_SOURCE_DIR "/tests/data/noaa");
+const char* const kStations[] = {"8443970", "8410140", "8771450", "8729840",
+                                 "8724580", "9414290", "9447130", "1612340"};
+
+// Bounds. The time of an extreme counts only where it matters: an extreme so
+// flat that our curve at NOAA's time lies within kFlatHeight of our extreme's
+// height may be off by more than kEventMinutes. (NOAA's times are whole
+// minutes: half a minute off the sharpest extreme here, Eastport's, is 0.02 mm.)
+constexpr double kEventHeight = 0.02;    // metres
+constexpr double kEventMinutes = 2.0;    // minutes
+constexpr double kFlatHeight = 0.0001;   // metres
+constexpr double kHourlyRms = 0.012;     // metres, per week
+
+json readJson(const fs::path& p) { return json::parse(selko::test::readFile(p)); }
+
+// Julian date of 0 h of a calendar day.
+double julianDay(int year, int month, int day) {
+    DateRecord d;
+    d.year = static_cast<int16_t>(year);
+    d.month = static_cast<int16_t>(month);
+    d.day = static_cast<int16_t>(day);
+    julianFromDate(d);
+    return d.julianDate;
+}
+
+// NOAA's "YYYY-MM-DD HH:MM" (UTC) as a Julian date in local standard time.
+double localJulian(const std::string& t, double timezoneHours) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    EXPECT_EQ(std::sscanf(t.c_str(), "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi), 5) << t;
+    return julianDay(y, mo, d) + (h + mi / 60.0 + timezoneHours) / 24.0;
+}
+
+DateRecord dayOf(double julianDate) {
+    DateRecord d;
+    d.julianDate = std::floor(julianDate - 0.5) + 0.5;
+    dateFromJulian(d);
+    julianFromDate(d);
+    return d;
+}
+
+struct Published {
+    std::string t;  // as NOAA writes it, UTC
+    double jd;      // local standard time
+    double v;   // metres above MLLW
+    bool high;
+};
+
+std::vector<Published> readPublished(const fs::path& p, double timezoneHours) {
+    std::vector<Published> out;
+    const json file = readJson(p);
+    for (const json& e : file.at("predictions")) {
+        Published x;
+        x.t = e["t"].get<std::string>();
+        x.jd = localJulian(e["t"].get<std::string>(), timezoneHours);
+        x.v = std::stod(e["v"].get<std::string>());
+        x.high = e.contains("type") && e["type"] == "H";
+        out.push_back(x);
+    }
+    return out;
+}
+
+// Sets the interval to the local days that the published times span, then
+// brings the engine up to date for the loaded station.
+void setIntervalFor(double firstJd, double lastJd) {
+    state.startDate = dayOf(firstJd);
+    state.endDate = dayOf(lastJd);
+    state.endDate.day = static_cast<int16_t>(state.endDate.day + 1);
+    julianFromDate(state.endDate);
+    state.midJD = (state.startDate.julianDate + state.endDate.julianDate) / 2;
+    computeAstronomicalElements();
+    computeConstituentFactors();
+}
+
+double hoursOf(double jd) { return (jd - state.startDate.julianDate) * 24.0; }
+
+struct Extreme {
+    double t, v;
+    bool high;
+};
+
+// The highs-and-lows table's search over the whole interval.
+std::vector<Extreme> extremesOfInterval() {
+    std::vector<Extreme> out;
+    const double endHours = hoursOf(state.endDate.julianDate);
+    double t = 0;
+    evaluateHeight(t);
+    double previousRate = state.heightResult[2];
+    while (t < endHours && findNextExtreme(t, previousRate, endHours))
+        out.push_back({t, state.heightResult[1], state.heightResult[3] < 0});
+    return out;
+}
+
+double median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+// Weeks for which a file of the given kind is published.
+std::vector<fs::path> weekFiles(const fs::path& dir, const std::string& prefix) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().rfind(prefix, 0) == 0) files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
+class NoaaAccuracy : public ::testing::Test {
+protected:
+    void SetUp() override {
+        readConstantTables();
+        work_ = selko::test::makeTempDir("noaa-accuracy");
+    }
+    void TearDown() override { fs::remove_all(work_); }
+
+    // Imports the station with the real importer and loads the file it wrote.
+    double importAndLoad(const std::string& id) {
+        const fs::path dir = kNoaaData / id;
+        const std::string cmd = "cd '" + work_.string() + "' && '" + SELKO_BINARY + "' import-noaa '" +
+                                dir.string() + "' > /dev/null";
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << id;
+        const std::string file = id + ".TID";
+        readStationData(selko::test::readFile(work_ / file), file);
+        EXPECT_EQ(state.unitSystem, "METRIC");
+        return readJson(dir / "station.json")["stations"][0]["details"]["timezone"].get<double>();
+    }
+
+    fs::path work_;
+};
+
+TEST_F(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
+    std::vector<double> minutes, metres;
+    double worstMinutes = 0, worstDrop = 0, worstMetres = 0;
+    std::string worstMinutesAt, worstDropAt, worstMetresAt;
+    int weeks = 0;
+    for (const char* id : kStations) {
+        const double tz = importAndLoad(id);
+        for (const fs::path& file : weekFiles(kNoaaData / id, "hilo_")) {
+            const auto published = readPublished(file, tz);
+            ASSERT_FALSE(published.empty()) << file;
+            setIntervalFor(published.front().jd, published.back().jd);
+            const auto ours = extremesOfInterval();
+            ASSERT_FALSE(ours.empty()) << id << ": the search found no extreme";
+            ++weeks;
+            std::vector<double> weekMinutes, weekMetres;
+            for (const auto& p : published) {
+                const double tp = hoursOf(p.jd);
+                const Extreme* best = nullptr;
+                for (const auto& e : ours)
+                    if (e.high == p.high && (!best || std::fabs(e.t - tp) < std::fabs(best->t - tp))) best = &e;
+                const std::string at = std::string(id) + " " + (p.high ? "high " : "low ") + p.t + " UTC";
+                if (!best || std::fabs(best->t - tp) > 1.0) {
+                    ADD_FAILURE() << at << " (" << p.v << " m): no " << (p.high ? "high" : "low")
+                                  << " of ours within an hour";
+                    continue;
+                }
+                const double dMinutes = std::fabs(best->t - tp) * 60.0;
+                const double dMetres = std::fabs(best->v - p.v);
+                // How far our curve at NOAA's time lies from our extreme.
+                evaluateHeight(tp);
+                const double drop = std::fabs(state.heightResult[1] - best->v);
+                EXPECT_LE(dMetres, kEventHeight) << at;
+                EXPECT_TRUE(dMinutes <= kEventMinutes || drop <= kFlatHeight)
+                    << at << ": " << dMinutes << " min off, and our curve at that time lies " << drop
+                    << " m from our extreme";
+                if (dMinutes > worstMinutes) worstMinutes = dMinutes, worstMinutesAt = at;
+                if (drop > worstDrop) worstDrop = drop, worstDropAt = at;
+                if (dMetres > worstMetres) worstMetres = dMetres, worstMetresAt = at;
+                weekMinutes.push_back(dMinutes);
+                weekMetres.push_back(dMetres);
+            }
+            if (weekMinutes.empty()) continue;
+            std::printf("  %s %s: %zu published, %zu ours; time median %.2f max %.2f min; height median %.4f "
+                        "max %.4f m\n",
+                        id, file.filename().string().substr(5, 10).c_str(), published.size(), ours.size(),
+                        median(weekMinutes), *std::max_element(weekMinutes.begin(), weekMinutes.end()),
+                        median(weekMetres), *std::max_element(weekMetres.begin(), weekMetres.end()));
+            minutes.insert(minutes.end(), weekMinutes.begin(), weekMinutes.end());
+            metres.insert(metres.end(), weekMetres.begin(), weekMetres.end());
+        }
+    }
+    EXPECT_EQ(weeks, 10);
+    std::printf("highs and lows, %zu published in %d weeks (absolute differences):\n", minutes.size(), weeks);
+    std::printf("  time:   median %.2f min; worst %.2f min (%s)\n", median(minutes), worstMinutes,
+                worstMinutesAt.c_str());
+    std::printf("          our curve at NOAA's time, worst: %.6f m from our extreme (%s)\n", worstDrop,
+                worstDropAt.c_str());
+    std::printf("  height: median %.4f m; worst %.4f m (%s)\n", median(metres), worstMetres, worstMetresAt.c_str());
+}
+
+TEST_F(NoaaAccuracy, HourlyHeightsMatchThePublishedOnes) {
+    std::vector<double> rmsOfWeek;
+    double worstRms = 0, worstAbs = 0;
+    std::string worstRmsAt, worstAbsAt;
+    int weeks = 0;
+    for (const char* id : kStations) {
+        const double tz = importAndLoad(id);
+        for (const fs::path& file : weekFiles(kNoaaData / id, "predictions_")) {
+            const auto published = readPublished(file, tz);
+            ASSERT_GE(published.size(), 24u * 7) << file;
+            setIntervalFor(published.front().jd, published.back().jd);
+            double sum = 0, largest = 0;
+            for (const auto& p : published) {
+                const double t = hoursOf(p.jd);
+                ASSERT_NEAR(t, std::round(t), 1e-6) << "not a whole hour of local standard time";
+                evaluateHeight(std::round(t));
+                const double d = state.heightResult[1] - p.v;
+                sum += d * d;
+                largest = std::max(largest, std::fabs(d));
+            }
+            const double rms = std::sqrt(sum / published.size());
+            const std::string at = std::string(id) + " " + file.filename().string().substr(12, 10);
+            EXPECT_LE(rms, kHourlyRms) << at;
+            std::printf("  %s: hourly rms %.4f m, largest %.4f m\n", at.c_str(), rms, largest);
+            rmsOfWeek.push_back(rms);
+            ++weeks;
+            if (rms > worstRms) worstRms = rms, worstRmsAt = at;
+            if (largest > worstAbs) worstAbs = largest, worstAbsAt = at;
+        }
+    }
+    EXPECT_EQ(weeks, 24);
+    std::printf("hourly heights, %d weeks: rms median %.4f m, worst %.4f m (%s); largest single difference %.4f m (%s)\n",
+                weeks, median(rmsOfWeek), worstRms, worstRmsAt.c_str(), worstAbs, worstAbsAt.c_str());
+}
+
+}  // namespace
