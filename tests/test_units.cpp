@@ -1,6 +1,7 @@
 // Menu I (units conversion) and menu G (the default station), driven through
 // the real program.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -224,17 +225,21 @@ TEST(Units, FailedWriteKeepsThePreviousDefault) {
     writeFile(dir / "DEFAULT.TID", old);
     writeFile(dir / "T.TID", smallTideStation("NEW STATION"));
     writeFile(dir / "LPT1.PRN", "");  // the printer file must open in a read-only folder
+    fs::permissions(dir / "LPT1.PRN", fs::perms(0666));
     fs::permissions(dir, fs::perms(0555));
-    writeFile(dir / ".probe", "x");
-    if (fs::exists(dir / ".probe")) {
-        fs::remove(dir / ".probe");
-        fs::permissions(dir, fs::perms(0755));
-        fs::remove_all(dir);
-        fs::remove_all(io);
-        GTEST_SKIP() << "a read-only folder is still writable here (running as root)";
+    // Root writes into a read-only folder anyway: run the program as nobody.
+    std::string asUser;
+    if (::geteuid() == 0) {
+        if (std::system("command -v setpriv >/dev/null 2>&1") != 0) {
+            fs::permissions(dir, fs::perms(0755));
+            fs::remove_all(dir);
+            fs::remove_all(io);
+            GTEST_SKIP() << "running as root without setpriv: a read-only folder is still writable";
+        }
+        asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
     writeFile(io / "keys.in", kPassTitle + kAfterStartReport + "G\rT.TID\r");
-    const std::string cmd = "cd '" + dir.string() + "' && '" + SELKO_BINARY + "' --headless --today 2026-12-13 < '" +
+    const std::string cmd = "cd '" + dir.string() + "' && " + asUser + "'" + SELKO_BINARY + "' --headless --today 2026-12-13 < '" +
                             (io / "keys.in").string() + "' > '" + (io / "screen.out").string() + "' 2>/dev/null";
     const int rc = std::system(cmd.c_str());
     const std::string screen = readFile(io / "screen.out");
