@@ -171,7 +171,9 @@ void PrintedOutput::putLineEnd() {
     if (!file_) return;
     check(std::fputs("\r\n", file_) != EOF);
     column_ = 1;
-    check(std::fflush(file_) == 0);
+    // No flush per line: a long report would pay a system call for every
+    // line. The printed output is flushed whenever the program waits for a
+    // key (input.cpp), when it is closed, and on a fatal signal.
 }
 
 }  // namespace selko
