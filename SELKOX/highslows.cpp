@@ -42,6 +42,9 @@ void printFormFeed() {
     if (state.printFlag != 1) return;
     printedOutput().write("\f");
     printedOutput().lineEnd();
+    // A printer fault shows up now, under the table, and not on row 25
+    // during the closing wait.
+    printedOutput().flush();
 }
 
 void closingWait() {

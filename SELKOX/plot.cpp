@@ -238,6 +238,7 @@ void showPlot() {
     } while (endHours > predictionTime);
 
     writeLine(t.bottomBorder, printing);
+    if (printing) p.flush();  // a printer fault shows up under the plot
     closingWait();
     if (printing) {
         p.write("\f");

@@ -25,7 +25,8 @@ void showPauseHint();
 // resumes); Q asks the caller to stop. Any other key is dropped.
 bool quitRequested();
 
-// A form feed and a line end on the printed output, when printing.
+// A form feed and a line end on the printed output, when printing; then the
+// printed copy is flushed, so that a printer fault is reported there.
 void printFormFeed();
 
 // Row 25 blanked, "HIT ANY KEY TO CONTINUE." at column 27, waits for a key.

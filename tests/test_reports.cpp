@@ -253,6 +253,20 @@ TEST(ReportHighsAndLows, NoStationEndsTheTableInsteadOfSearchingForever) {
     EXPECT_EQ(rowText(r, 25), kClosingHint);
 }
 
+TEST(ReportHighsAndLows, PrinterFaultIsReportedUnderTheTable) {
+    auto dir = makeTempDir("report");
+    writeFile(dir / "DEFAULT.TID", eightExtremesStation(1));
+    // the start-up table, printed on a printer that takes nothing
+    auto r = runSelko(dir, kPassTitle + "Y\r" + "x", {"--today", "2026-12-13"}, {"SELKO_PRINTER=/dev/full"});
+    EXPECT_EQ(r.status, 1);
+    const auto rows = r.rows();
+    int errorRow = 0;
+    for (int i = 1; i <= 24; ++i)
+        if (rows[static_cast<size_t>(i)].rfind("ERROR #", 0) == 0) errorRow = i;
+    ASSERT_GT(errorRow, 0);
+    EXPECT_EQ(rows[static_cast<size_t>(errorRow - 1)].substr(0, 13), "2026/12/20 SU");
+}
+
 // ---------------------------------------------------------------------------
 // Hourly table
 
