@@ -119,7 +119,14 @@ void chooseOutputDestination() {
 
 void reportFatalError(const BasicError& e) {
     Screen& s = scr();
-    if (s.column() > 1) s.lineEnd();  // the report starts a line of its own
+    // The report starts a line of its own in the text area, where it scrolls
+    // into view rather than being overwritten on row 25.
+    if (s.row() == 25) {
+        s.locate(24, 1);
+        s.lineEnd();
+    } else if (s.column() > 1) {
+        s.lineEnd();
+    }
     s.write("ERROR #");
     s.zone();
     s.number(e.number);
