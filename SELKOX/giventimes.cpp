@@ -68,18 +68,10 @@ void showGivenTimes() {
     s.lineEnd();
     if (printing) {
         p.write(title);
-        p.zone();
-        for (int i = 0; i < 3; ++i) {
-            p.write("\n");
-            p.zone();
-        }
-        p.write("\r");
-        p.lineEnd();
+        endPrintedLineWithFeeds(3);
         writeCaption(p);
         p.write("\n");
-        p.zone();
-        p.write("\r");
-        p.lineEnd();
+        endPrintedLineWithFeeds(0);
     }
 
     for (;;) {

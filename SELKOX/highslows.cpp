@@ -231,19 +231,11 @@ void showHighsAndLows() {
     if (printing) {
         PrintedOutput& p = printedOutput();
         p.write(title);
-        p.zone();
-        p.write("\n");
-        p.zone();
-        p.write("\n");
-        p.zone();
-        p.write("\r");
-        p.lineEnd();
+        endPrintedLineWithFeeds(2);
         p.writeLine(columnHeads);
         p.write(unitHeads);
         p.write("\n");
-        p.zone();
-        p.write("\r");
-        p.lineEnd();
+        endPrintedLineWithFeeds(0);
     }
 
     state.entriesOnLine = 0;

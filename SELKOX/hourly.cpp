@@ -24,13 +24,7 @@ void showHourlyTable() {
     if (printing) {
         PrintedOutput& p = printedOutput();
         p.write(title);
-        p.zone();
-        for (int i = 0; i < 3; ++i) {
-            p.write("\n");
-            p.zone();
-        }
-        p.write("\r");
-        p.lineEnd();
+        endPrintedLineWithFeeds(3);
         p.write("YEAR MO DA");
     }
     for (int group = 0; group < 4; ++group) {

@@ -67,6 +67,11 @@ void showTitleAndNotice();
 // Writes the non-empty header lines 1..count to the screen, each followed by
 // an empty row, and when toPrinter > 0 also to the printed output.
 void printHeaderLines(int count, int toPrinter);
+// Ends a line of the printed output the way the printed heads do: a print-zone
+// advance, then lineFeeds times a line-feed character and a print-zone
+// advance, then a carriage-return character and a line end. On paper the line
+// is followed by lineFeeds empty lines.
+void endPrintedLineWithFeeds(int lineFeeds);
 void chooseOutputDestination();  // menu J
 // The error trap's general path: "ERROR #" line and what failed, on screen.
 void reportFatalError(const BasicError& e);

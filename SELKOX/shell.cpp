@@ -91,16 +91,22 @@ void printHeaderLines(int count, int toPrinter) {
         s.lineEnd();
     }
     if (toPrinter <= 0) return;
-    PrintedOutput& p = printedOutput();
     for (int i = 1; i <= count && i <= 5; ++i) {
         if (state.headerLines[i].empty()) continue;
-        p.write(state.headerLines[i]);
-        p.zone();
+        printedOutput().write(state.headerLines[i]);
+        endPrintedLineWithFeeds(1);
+    }
+}
+
+void endPrintedLineWithFeeds(int lineFeeds) {
+    PrintedOutput& p = printedOutput();
+    p.zone();
+    for (int i = 0; i < lineFeeds; ++i) {
         p.write("\n");
         p.zone();
-        p.write("\r");
-        p.lineEnd();
     }
+    p.write("\r");
+    p.lineEnd();
 }
 
 void chooseOutputDestination() {

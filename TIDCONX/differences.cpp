@@ -169,12 +169,7 @@ void enterDifferences() {
     state.stationName = newStationName;
     state.dataFileName = newDataFileName;
 
-    state.dataFileName += state.KTIDTYP == 0 ? ".TID" : ".CUR";
-    s.lineEnd();
-    s.write("DATA STORED IN FILE ");
-    s.zone();
-    s.writeLine(state.dataFileName);
-    putFileNameIntoStationLine();
+    setDataFileExtension();
 
     // The conversion needs the constituent speeds, taken at one instant.
     state.startDate.julianDate = kConversionInstant;

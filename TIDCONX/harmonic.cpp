@@ -27,13 +27,7 @@ void enterHarmonicConstants() {
 
     state.KTIDTYP = firstLetter(inputLine("CONSTANTS FOR TIDES OR CURRENTS (T/C) ? ")) == "C" ? 1 : 0;
     // The extension is fixed now: a hydraulic current station is a .CUR too.
-    state.dataFileName += state.KTIDTYP == 0 ? ".TID" : ".CUR";
-
-    s.lineEnd();
-    s.write("DATA STORED IN FILE ");
-    s.zone();
-    s.writeLine(state.dataFileName);
-    putFileNameIntoStationLine();
+    setDataFileExtension();
 
     if (state.KTIDTYP == 0) {
         s.lineEnd();

@@ -25,6 +25,16 @@ void checkFinite() {
 
 }  // namespace
 
+void setDataFileExtension() {
+    state.dataFileName += state.KTIDTYP == 0 ? ".TID" : ".CUR";
+    Screen& s = scr();
+    s.lineEnd();
+    s.write("DATA STORED IN FILE ");
+    s.zone();
+    s.writeLine(state.dataFileName);
+    putFileNameIntoStationLine();
+}
+
 void putFileNameIntoStationLine() {
     constexpr size_t kNameStart = 65;  // position 66
     constexpr size_t kNameWidth = 12;  // positions 66..77

@@ -22,6 +22,10 @@ double parseTimeDifference(const std::string& text);
 // Copies `dataFileName` (at most 12 characters) into the station line from
 // position 66 on.
 void putFileNameIntoStationLine();
+// Appends ".TID" (tide station) or ".CUR" (any other kind) to dataFileName,
+// says on the screen where the data will be stored, and puts the name into
+// the station line.
+void setDataFileExtension();
 
 // The 41-line station data file of the current station (amplitudes "##.###",
 // epochs "####.#"), exactly as written to disk.

@@ -13,24 +13,12 @@
 #include <string>
 
 #include "SELKOX/selkox.h"
+#include "tests/boston.h"
 
 namespace {
 
 using namespace selko;
 
-// Boston, MA (metres, local epochs) in table order; the three long-period
-// constituents it lacks get a small amplitude so every one costs its share.
-constexpr double kStation[kConstituents + 1][2] = {
-    {0, 0},
-    {1.371, 324.2}, {0.208, 356.2}, {0.305, 294.5}, {0.143, 130.4}, {0.023, 99.2},
-    {0.116, 117.4}, {0.029, 206.5}, {0.006, 11.7},  {0.002, 179.3}, {0.011, 86.6},
-    {0.066, 301.4}, {0.002, 156.8}, {0.01, 273.5},  {0.041, 274.3}, {0.004, 138.0},
-    {0.02, 352.8},  {0.005, 56.6},  {0.005, 150.7}, {0.01, 132.1},  {0.001, 10.0},
-    {0.022, 97.1},  {0.049, 136.1}, {0.001, 20.0},  {0.001, 30.0},  {0.005, 112.0},
-    {0.019, 105.1}, {0.018, 330.3}, {0.004, 222.9}, {0.002, 147.0}, {0.047, 130.0},
-    {0.003, 315.2}, {0.002, 291.8}, {0.068, 12.8},  {0.007, 350.1}, {0.059, 355.7},
-    {0.006, 21.6},  {0.009, 139.1},
-};
 
 // Answers the print question with Y, then any key for the closing wait; the
 // look without waiting never sees a key, so the report runs to its end.
@@ -59,7 +47,7 @@ struct Setup {
         std::string text = "0,0\r\n0.1,0\r\n";
         char buf[64];
         for (int k = 1; k <= kConstituents; ++k) {
-            std::snprintf(buf, sizeof buf, "%.3f,%.1f\r\n", kStation[k][0], kStation[k][1]);
+            std::snprintf(buf, sizeof buf, "%.3f,%.1f\r\n", selko::test::bostonBenchAmplitude(k), selko::test::bostonBenchEpoch(k));
             text += buf;
         }
         text += "\"BOSTON, MA (BENCHMARK)\"\r\n\"METRIC\"\r\n";
