@@ -151,6 +151,10 @@ void PrintedOutput::flush() {
     if (file_) check(std::fflush(file_) == 0);
 }
 
+void PrintedOutput::flushQuietly() noexcept {
+    if (file_) std::fflush(file_);
+}
+
 void PrintedOutput::check(bool ok) {
     if (ok) return;
     const int err = errno;

@@ -228,6 +228,9 @@ public:
     bool isOpen() const { return file_ != nullptr; }
     int column() const override { return column_; }
     void flush();
+    // For the last moments of a crash: pushes out what is buffered and
+    // reports nothing.
+    void flushQuietly() noexcept;
 
 protected:
     void putChar(unsigned char c) override;

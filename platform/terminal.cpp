@@ -159,7 +159,7 @@ void onSignal(int sig) {
     if (!gStopping) {
         gStopping = 1;
         if (gTerminal) gTerminal->stop();
-        console().printer.flush();
+        console().printer.flushQuietly();
     }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
@@ -173,6 +173,8 @@ void startFrontEnd(const FrontEndOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     Screen& s = scr();
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGFPE, SIGBUS})
+        std::signal(sig, onSignal);
     if (options.headless) {
         gHeadlessKeys = std::make_unique<HeadlessKeys>(0);
         gHeadlessDisplay = std::make_unique<HeadlessDisplay>(s, options.trace);
@@ -181,8 +183,6 @@ void startFrontEnd(const FrontEndOptions& options) {
         return;
     }
     gTerminal = std::make_unique<TerminalView>(s);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGFPE, SIGBUS})
-        std::signal(sig, onSignal);
     gTerminal->start();
     console().keys = gTerminal.get();
     s.setDisplay(gTerminal.get());
