@@ -177,6 +177,8 @@ TEST(Shell, CommandLineAndEndOfInput) {
     auto dir = makeTempDir("cmdline");
     EXPECT_EQ(runSelko(dir, "", {"--bogus"}).status, 2);
     EXPECT_EQ(runSelko(dir, "", {"--today", "2026-13-45"}).status, 2);
+    EXPECT_EQ(runSelko(dir, "", {"--today", "2026-02-29"}).status, 2);
+    EXPECT_EQ(runSelko(dir, "", {"--today", "2028-02-29"}).status, 0);
     // keys used up on the title screen: the program ends as after Q
     auto r = runSelko(dir, "");
     EXPECT_EQ(r.status, 0);
