@@ -84,6 +84,16 @@ int main(int argc, char** argv) {
             reportFatalError(e);
         } catch (...) {
         }
+    } catch (const std::exception& e) {
+        // Anything else is a fault of the program itself: report it through
+        // the same trap rather than dying with the terminal in disorder.
+        status = 1;
+        const BasicError internal(51, errorPlace::kProgram, std::string("internal error: ") + e.what());
+        fatal = "ERROR 51: " + internal.detail;
+        try {
+            reportFatalError(internal);
+        } catch (...) {
+        }
     }
     try {
         printedOutput().close();

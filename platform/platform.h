@@ -30,7 +30,8 @@ namespace selko {
 //   13 type mismatch (a field that is not a number where one is needed),
 //   23 line buffer overflow (an absurdly long line in a file),
 //   53 file not found, 57 device I/O error, 61 disk full,
-//   62 input past end of file, 64 bad file name, 75 path/file access error.
+//   51 internal error, 62 input past end of file, 64 bad file name,
+//   75 path/file access error.
 // `line` identifies the failing place in the program (see errorPlace below).
 struct BasicError : std::exception {
     int number;
@@ -43,6 +44,7 @@ struct BasicError : std::exception {
 
 // Places reported behind " AT LINE ".
 namespace errorPlace {
+inline constexpr int kProgram = 1000;           // a fault of the program itself
 inline constexpr int kPrinterOpen = 1100;       // opening the printed output
 inline constexpr int kPrinterWrite = 1110;      // writing the printed output
 inline constexpr int kStationRead = 2100;       // reading a station data file
