@@ -256,3 +256,26 @@ TEST(Units, FailedWriteKeepsThePreviousDefault) {
     EXPECT_EQ(kept, old);
     EXPECT_EQ(names, (std::set<std::string>{"DEFAULT.TID", "LPT1.PRN", "T.TID"}));
 }
+
+// A metric Z0 of 1E308 overflows when converted to feet. G with Q must not
+// store it: the text would not load back and every later start would end on
+// DEFAULT.TID. The error trap reports the overflow and the old file stays.
+TEST(Units, OverflowingStationIsNotStoredAsDefault) {
+    auto dir = makeTempDir("units");
+    const std::string old = smallTideStation("OLD STATION");
+    writeFile(dir / "DEFAULT.TID", old);
+    std::string big = smallTideStation("BIG STATION", "METRIC");
+    const size_t second = big.find("\r\n") + 2;
+    big.replace(second, big.find("\r\n", second) - second, " 1E308   0");
+    writeFile(dir / "T.TID", big);
+    auto r = runSelko(dir, kPassTitle + kAfterStartReport + "E\rT.TID\r" + "I\r " + "G\rQ\r");
+    const std::string kept = readFile(dir / "DEFAULT.TID");
+    fs::remove_all(dir);
+    EXPECT_EQ(r.status, 1);
+    // "ERROR #", zone, " 6 ", zone, " AT LINE ", zone, " 2300 "
+    EXPECT_NE(r.screen.find("ERROR #" + std::string(7, ' ') + " 6 " + std::string(11, ' ') + " AT LINE " +
+                            std::string(5, ' ') + " 2300"),
+              std::string::npos)
+        << r.screen;
+    EXPECT_EQ(kept, old);
+}
