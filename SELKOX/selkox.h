@@ -86,6 +86,9 @@ void readStationData(const std::string& bytes, const std::string& fileName);
 void browseStationList();
 void changeUnits();           // menu I
 void changeDefaultStation();  // menu G
+// Raises error 6 at `place` when a value of the current station is not a
+// finite number, before any file is written that could not be read back.
+void refuseNonFiniteStation(int place);
 // The text of DEFAULT.TID for the current station (free form, epochs negated).
 std::string defaultStationText();
 

@@ -191,6 +191,19 @@ void setStationLabels() {
         state.headerLines[4] = "";
 }
 
+void refuseNonFiniteStation(int place) {
+    auto refuse = [place](const std::string& what) {
+        raiseError(6, place, "the station's " + what + " is not a finite number");
+    };
+    if (!std::isfinite(state.floodAzimuth)) refuse("flood azimuth");
+    if (!std::isfinite(state.ebbAzimuth)) refuse("ebb azimuth");
+    if (!std::isfinite(state.Z0)) refuse("Z0");
+    for (int i = 1; i <= kConstituents; ++i) {
+        if (!std::isfinite(state.stationAmplitude[i])) refuse("amplitude of " + state.constituentName[i]);
+        if (!std::isfinite(state.stationEpoch[i])) refuse("epoch of " + state.constituentName[i]);
+    }
+}
+
 std::string defaultStationText() {
     // 17 significant digits where needed, so the station loads back bit for bit.
     constexpr int kExact = 17;

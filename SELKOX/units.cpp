@@ -1,31 +1,10 @@
 // Menu I (metres <-> feet for a tide station) and menu G (store a station as
 // the default station, DEFAULT.TID).
-#include <cmath>
 #include <string>
 
 #include "SELKOX/selkox.h"
 
 namespace selko {
-namespace {
-
-// A value that is not a finite number (an amplitude of 1E308 converted to
-// feet, say) would be written as text the loader refuses, and every later
-// start would end on DEFAULT.TID: such a station is never stored.
-void refuseNonFiniteStation() {
-    auto refuse = [](const std::string& what) {
-        raiseError(6, errorPlace::kDefaultWrite, "the station's " + what + " is not a finite number");
-    };
-    if (!std::isfinite(state.floodAzimuth)) refuse("flood azimuth");
-    if (!std::isfinite(state.ebbAzimuth)) refuse("ebb azimuth");
-    if (!std::isfinite(state.Z0)) refuse("Z0");
-    for (int i = 1; i <= kConstituents; ++i) {
-        if (!std::isfinite(state.stationAmplitude[i])) refuse("amplitude of " + state.constituentName[i]);
-        if (!std::isfinite(state.stationEpoch[i])) refuse("epoch of " + state.constituentName[i]);
-    }
-}
-
-}  // namespace
-
 void changeUnits() {
     double factor = 0.3048;  // metres per foot
     std::string message = "VELOCITY IN KNOTS IN BOTH SYSTEMS";
@@ -57,7 +36,10 @@ void changeUnits() {
 
 void changeDefaultStation() {
     loadStation(1);
-    refuseNonFiniteStation();
+    // A value that is not a finite number (an amplitude of 1E308 converted to
+    // feet, say) would be written as text the loader refuses, and every later
+    // start would end on DEFAULT.TID: such a station is never stored.
+    refuseNonFiniteStation(errorPlace::kDefaultWrite);
     // Written whole or not at all: a failed write leaves the previous
     // DEFAULT.TID in place and ends the program through the error trap.
     replaceFileAtomically("DEFAULT.TID", defaultStationText(), errorPlace::kDefaultWrite);

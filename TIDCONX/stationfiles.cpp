@@ -1,30 +1,9 @@
 // Writing a station's data file and its station list line.
-#include <cmath>
 
 #include "SELKOX/selkox.h"
 #include "TIDCONX/tidconx.h"
 
 namespace selko {
-namespace {
-
-// The loader could not read back an infinity or a NaN, and no prediction
-// could use it: such a station is never written.
-void checkFinite() {
-    auto refuse = [](const std::string& what) {
-        raiseError(6, errorPlace::kConstantEntry, "the new station's " + what + " is not a finite number");
-    };
-    if (!std::isfinite(state.floodAzimuth)) refuse("flood azimuth");
-    if (!std::isfinite(state.ebbAzimuth)) refuse("ebb azimuth");
-    if (!std::isfinite(state.Z0)) refuse("Z0");
-    for (int i = 1; i <= kConstituents; ++i) {
-        if (!std::isfinite(state.stationAmplitude[i]))
-            refuse("amplitude of " + state.constituentName[i]);
-        if (!std::isfinite(state.stationEpoch[i])) refuse("epoch of " + state.constituentName[i]);
-    }
-}
-
-}  // namespace
-
 void setDataFileExtension() {
     state.dataFileName += state.KTIDTYP == 0 ? ".TID" : ".CUR";
     Screen& s = scr();
@@ -68,7 +47,9 @@ std::string stationDataText() {
 }
 
 void writeStationFiles() {
-    checkFinite();
+    // The loader could not read back an infinity or a NaN, and no prediction
+    // could use it: such a station is never written.
+    refuseNonFiniteStation(errorPlace::kConstantEntry);
     appendToFile("STALIST.T&C", state.stationName + "\r\n", errorPlace::kStationWrite);
     replaceFileAtomically(state.dataFileName, stationDataText(), errorPlace::kStationWrite);
 }
