@@ -5,6 +5,7 @@
 #include "SELKOX/selkox.h"
 
 namespace selko {
+
 void changeUnits() {
     double factor = 0.3048;  // metres per foot
     std::string message = "VELOCITY IN KNOTS IN BOTH SYSTEMS";

@@ -4,6 +4,7 @@
 #include "TIDCONX/tidconx.h"
 
 namespace selko {
+
 void setDataFileExtension() {
     state.dataFileName += state.KTIDTYP == 0 ? ".TID" : ".CUR";
     Screen& s = scr();
