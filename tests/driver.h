@@ -75,6 +75,20 @@ inline RunResult runSelko(const std::filesystem::path& dir, const std::string& k
     return r;
 }
 
+// The screens of a --trace run, each as rows 1..25 (index 0 unused).
+inline std::vector<std::vector<std::string>> traceScreens(const std::string& out) {
+    std::vector<std::vector<std::string>> screens;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("@@ screen ", 0) == 0) {
+            screens.push_back({""});
+            continue;
+        }
+        if (!screens.empty() && screens.back().size() < 26) screens.back().push_back(line);
+    }
+    return screens;
+}
+
 // The two keys that pass the title and the notice screens.
 inline const std::string kPassTitle = "  ";
 

@@ -9,20 +9,6 @@ using namespace selko::test;
 
 namespace {
 
-// Splits a --trace run into its screens (each 25 rows, 1-based).
-std::vector<std::vector<std::string>> traceScreens(const std::string& out) {
-    std::vector<std::vector<std::string>> screens;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("@@ screen ", 0) == 0) {
-            screens.push_back({""});
-            continue;
-        }
-        if (!screens.empty() && screens.back().size() < 26) screens.back().push_back(line);
-    }
-    return screens;
-}
-
 const std::string kStationLine =
     "HARBOR, TESTLAND------------------------- 42\xF8" "21.3'N 071\xF8" "03.1'W--(HARBOR.TID  )";
 

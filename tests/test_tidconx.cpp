@@ -127,19 +127,6 @@ void expectEpoch(const StationFile& f, int i, double expected) {
     EXPECT_NEAR(f.epoch[i], e, 0.05 + 1e-9) << "epoch of constituent " << i;
 }
 
-// The screens of a --trace run, each as rows 1..25.
-std::vector<std::vector<std::string>> traceScreens(const std::string& out) {
-    std::vector<std::vector<std::string>> screens;
-    std::istringstream in(out);
-    for (std::string l; std::getline(in, l);) {
-        if (l.rfind("@@ screen", 0) == 0) {
-            screens.push_back({""});
-            continue;
-        }
-        if (!screens.empty() && screens.back().size() < 26) screens.back().push_back(l);
-    }
-    return screens;
-}
 
 // ---------------------------------------------------------------------------
 // Typed harmonic constants.
