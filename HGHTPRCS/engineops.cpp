@@ -16,12 +16,12 @@ void computeConstituentFactors() {
     scr().cls();
     scr().locate(10, 20);
     scr().write("COMPUTING CONSTITUENT FACTORS");
-    computeConstituentFactorsCore(state.astro, state.stationAmplitude, state.stationEpoch, state.KTIDTYP,
+    computeConstituentFactorsCore(state.astro, state.station.stationAmplitude, state.station.stationEpoch, state.station.KTIDTYP,
                                   state.factors);
 }
 
 void evaluateHeight(double t) {
-    evaluateHeightCore(state.factors, state.Z0, state.KTIDTYP, t, state.heightResult.data());
+    evaluateHeightCore(state.factors, state.station.Z0, state.station.KTIDTYP, t, state.heightResult.data());
 }
 
 }  // namespace selko

@@ -83,17 +83,17 @@ void showConstituentFactors() {
 
     onBoth(toPrinter, [](TextOut& o) {
         o.writeLine("      CONSTITUENT FACTORS FOR " + state.startDate.text + " - " + state.endDate.text);
-        if (state.KTIDTYP > 0 && state.KTIDTYP < 3) {
+        if (state.station.KTIDTYP > 0 && state.station.KTIDTYP < 3) {
             o.lineEnd();
-            o.formatted("      AZIMUTH AT FLOOD(+) = ###, AT EBB(-) = ###", {state.floodAzimuth, state.ebbAzimuth});
+            o.formatted("      AZIMUTH AT FLOOD(+) = ###, AT EBB(-) = ###", {state.station.floodAzimuth, state.station.ebbAzimuth});
             o.lineEnd();
         }
         o.lineEnd();
         o.write("      Z0 = ");
-        o.formatted("###.####", {state.Z0});
+        o.formatted("###.####", {state.station.Z0});
         o.write("     KTIDTYP = ");
-        o.formatted("#", {static_cast<double>(state.KTIDTYP)});
-        o.write("     " + state.unitSystem + " UNITS");
+        o.formatted("#", {static_cast<double>(state.station.KTIDTYP)});
+        o.write("     " + state.station.unitSystem + " UNITS");
         o.lineEnd();
         o.lineEnd();
         o.writeLine("      CONST.  B/H     K'       EQULB ARG    NODE FCT   SPEED");
@@ -104,8 +104,8 @@ void showConstituentFactors() {
         onBoth(toPrinter, [&](TextOut& o) {
             o.lineEnd();
             o.formatted("      \\    \\  ##.###  ###.#    ###.####    ##.#####    ###.#######",
-                        {std::string_view(state.constituentName[k]), state.stationAmplitude[k],
-                         state.stationEpoch[k], degrees(f.equilibriumArgument[k]), f.nodeFactor[k],
+                        {std::string_view(state.constituentName[k]), state.station.stationAmplitude[k],
+                         state.station.stationEpoch[k], degrees(f.equilibriumArgument[k]), f.nodeFactor[k],
                          degrees(f.constituentSpeed[k])});
         });
         if (k == 14) {

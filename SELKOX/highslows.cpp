@@ -172,7 +172,7 @@ void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
         state.entriesOnLine = 0;
     }
 
-    const char* separator = state.KTIDTYP == 3 ? "   " : "     ";
+    const char* separator = state.station.KTIDTYP == 3 ? "   " : "     ";
     state.entriesOnLine = static_cast<int16_t>(state.entriesOnLine + 1);
     const bool continuation = state.entriesOnLine > 4;
 
@@ -180,7 +180,7 @@ void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
     const double minutes = std::floor((hour - hours) * 60);
     const std::string entry = separator + twoDigitText(hours) + twoDigitText(minutes);
     const std::string value =
-        formatUsing(firstLetter(state.unitSystem) == "M" ? "###.##" : "####.#", {state.heightResult[1]});
+        formatUsing(firstLetter(state.station.unitSystem) == "M" ? "###.##" : "####.#", {state.heightResult[1]});
 
     if (continuation) {
         s.lineEnd();
@@ -197,7 +197,7 @@ void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
         p.write(value);
     }
     if (continuation) state.entriesOnLine = 1;
-    if (state.KTIDTYP == 3) Mirror::formatted("####", {state.heightResult[3]});
+    if (state.station.KTIDTYP == 3) Mirror::formatted("####", {state.heightResult[3]});
 }
 
 void showHighsAndLows() {
@@ -217,7 +217,7 @@ void showHighsAndLows() {
 
     const std::string title = state.reportTitle + " IN " + state.unitsWord;
     const std::string columnHeads =
-        state.KTIDTYP == 0
+        state.station.KTIDTYP == 0
             ? "YEAR MO DA        TIME  HT.      TIME  HT.      TIME  HT.      TIME  HT."
             : "YEAR MO DA        TIME  CURR.    TIME  CURR.    TIME  CURR.    TIME  CURR.";
     std::string unitHeads(18, ' ');

@@ -55,6 +55,33 @@ std::string matchKey(std::string_view name) {
     return key;
 }
 
+// The IANA zone of a US station from what station.json says of its clock:
+// the state, the standard offset ("timezonecorr", hours) and whether it
+// keeps daylight saving time. "" when these do not name one zone.
+std::string timeZoneOf(const json& station) {
+    auto text = [&](const char* key) {
+        return station.contains(key) && station[key].is_string() ? station[key].get<std::string>() : std::string();
+    };
+    if (!station.contains("timezonecorr") || !station["timezonecorr"].is_number()) return "";
+    const double offset = station["timezonecorr"].get<double>();
+    const bool dst = !station.contains("observedst") || !station["observedst"].is_boolean() ||
+                     station["observedst"].get<bool>();
+    const std::string st = text("state");
+    if (st == "HI") return "Pacific/Honolulu";
+    if (st == "PR" || st == "VI") return "America/Puerto_Rico";
+    if (st == "GU" || st == "MP") return "Pacific/Guam";
+    if (st == "AS") return "Pacific/Pago_Pago";
+    static const std::map<int, std::pair<const char*, const char*>> kUs = {
+        {-4, {"America/Halifax", "America/Puerto_Rico"}},  {-5, {"America/New_York", "America/Cancun"}},
+        {-6, {"America/Chicago", "America/Regina"}},       {-7, {"America/Denver", "America/Phoenix"}},
+        {-8, {"America/Los_Angeles", "Etc/GMT+8"}},        {-9, {"America/Anchorage", "Etc/GMT+9"}},
+        {-10, {"America/Adak", "Pacific/Honolulu"}}};
+    if (offset != std::floor(offset)) return "";
+    auto it = kUs.find(static_cast<int>(offset));
+    if (it == kUs.end()) return "";
+    return dst ? it->second.first : it->second.second;
+}
+
 json readJson(const fs::path& dir, const char* file) {
     const fs::path p = dir / file;
     std::error_code ec;
@@ -238,18 +265,17 @@ int importStation(const Options& options) {
     if (findFile(fileName) && !options.force)
         throw Refusal{fileName + " already exists; nothing written (use --force to replace it)"};
 
-    state.floodAzimuth = 0;
-    state.ebbAzimuth = 0;
-    state.Z0 = z0;
-    state.KTIDTYP = 0;
+    Station st;
+    st.Z0 = z0;
     for (int k = 1; k <= kConstituents; ++k) {
-        state.stationAmplitude[k] = amplitude[k];
+        st.stationAmplitude[k] = amplitude[k];
         // To the tenth the file keeps, then into one turn, so 359.96 is 0.0.
-        state.stationEpoch[k] = amplitude[k] == 0 ? 0 : reduce360(std::round(epoch[k] * 10) / 10);
+        st.stationEpoch[k] = amplitude[k] == 0 ? 0 : reduce360(std::round(epoch[k] * 10) / 10);
     }
-    state.unitSystem = unitSystem;
-    state.dataFileName = fileName;
-    state.stationName = buildStationLine(name, latitude, longitude, fileName);
+    st.unitSystem = unitSystem;
+    st.dataFileName = fileName;
+    st.stationName = buildStationLine(name, latitude, longitude, fileName);
+    st.timeZone = timeZoneOf(station);
 
     // A station imported again (--force) keeps its one line in the list.
     bool listed = false;
@@ -261,15 +287,15 @@ int importStation(const Options& options) {
                 if (end == std::string::npos) end = bytes->size();
                 std::string_view l(bytes->data() + start, end - start);
                 if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-                listed = l == state.stationName;
+                listed = l == st.stationName;
                 start = end + 1;
             }
         }
     }
     if (listed)
-        replaceFileAtomically(state.dataFileName, stationDataText(), errorPlace::kStationWrite);
+        replaceFileAtomically(st.dataFileName, stationDataText(st), errorPlace::kStationWrite);
     else
-        writeStationFiles();
+        writeStationFiles(st);
 
     std::printf("%s: %s, 37 constituents in %s, Z0 = %.3f (MSL - %s)%s\n", fileName.c_str(),
                 cp437ToUtf8(stationLineText(name).substr(0, 40)).c_str(), unitSystem == "METRIC" ? "metres" : "feet",

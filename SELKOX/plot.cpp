@@ -170,7 +170,7 @@ void showPlot() {
         p.lineEnd();
     }
 
-    const Scale scale(amplitudeSum, state.Z0);
+    const Scale scale(amplitudeSum, state.station.Z0);
     Templates t;
     for (int k = 1; k <= scale.divisionCount + 1; ++k) {
         const double v = (k - 1) * scale.gridStep + scale.plotBottom;

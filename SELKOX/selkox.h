@@ -3,7 +3,9 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "DATEPRCS/dateprcs.h"
 #include "HGHTPRCS/hghtprcs.h"
@@ -11,6 +13,27 @@
 #include "platform/platform.h"
 
 namespace selko {
+
+// One station, as a value: everything a station data file holds. The loader
+// makes one, the writers (menu H, menu G, the importers) take one, and the
+// engine needs nothing else of a station.
+struct Station {
+    std::string dataFileName;
+    double floodAzimuth = 0;
+    double ebbAzimuth = 0;
+    double Z0 = 0;
+    int16_t KTIDTYP = 0;  // 0 tide, 1 current, 2 hydraulic current; any value is kept
+    ConstituentArray stationAmplitude{};
+    ConstituentArray stationEpoch{};  // degrees, never negative once loaded
+    std::string stationName;
+    std::string unitSystem;  // "ENGLISH" or "METRIC": only the first letter counts
+    // The IANA time zone of the station's clock ("America/New_York"), empty
+    // when unknown. Stored after the 41 lines that the dialogue reads, as an
+    // optional line "TZ=<name>", so files with and without it load alike.
+    std::string timeZone;
+
+    bool isTide() const { return KTIDTYP == 0; }
+};
 
 // All program-wide state. Created with every number 0 and every string empty
 // before anything runs, never freed. Only what is on disk survives a run.
@@ -21,16 +44,7 @@ struct ProgramState {
     DateRecord endDate;     // the day after the last day: exclusive end
     double midJD = 0;       // middle of the interval
 
-    // The current station.
-    std::string dataFileName;
-    double floodAzimuth = 0;
-    double ebbAzimuth = 0;
-    double Z0 = 0;
-    int16_t KTIDTYP = 0;  // 0 tide, 1 current, 2 hydraulic current; any value is kept
-    ConstituentArray stationAmplitude{};
-    ConstituentArray stationEpoch{};  // degrees, never negative once loaded
-    std::string stationName;
-    std::string unitSystem;  // "ENGLISH" or "METRIC": only the first letter counts
+    Station station;  // the current station
 
     // Labels derived from the station (setStationLabels).
     std::string quantityWord;                // "HEIGHTS" / "CURRENTS"
@@ -80,17 +94,24 @@ void reportFatalError(const BasicError& e);
 // askName 0: read DEFAULT.TID; > 0: show the station list and ask for a name.
 void loadStation(int askName);
 void setStationLabels();
-// Reads the 41-line station data layout into the shared station state.
-// Raises BasicError when the text cannot be read to the end.
-void readStationData(const std::string& bytes, const std::string& fileName);
+// Reads the 41-line station data layout (and the optional time-zone line
+// after it). Raises BasicError when the text cannot be read to the end; the
+// station returned carries `fileName` as its dataFileName.
+Station readStationData(const std::string& bytes, const std::string& fileName);
 void browseStationList();
 void changeUnits();           // menu I
 void changeDefaultStation();  // menu G
-// Raises error 6 at `place` when a value of the current station is not a
-// finite number, before any file is written that could not be read back.
-void refuseNonFiniteStation(int place);
-// The text of DEFAULT.TID for the current station (free form, epochs negated).
-std::string defaultStationText();
+// Raises error 6 at `place` when a value of the station is not a finite
+// number, before any file is written that could not be read back.
+void refuseNonFiniteStation(const Station& station, int place);
+// The text of DEFAULT.TID for a station (free form, epochs negated).
+std::string defaultStationText(const Station& station);
+// The optional line that records a known time zone after line 41 ("" when
+// the zone is unknown, so such files stay byte for byte as before).
+std::string timeZoneLine(const Station& station);
+// The latitude and longitude (degrees, north and east positive) that the
+// station line's template holds, when it holds a complete, valid position.
+std::optional<std::pair<double, double>> stationPosition(const Station& station);
 
 // ---- reports ---------------------------------------------------------------
 // The search of the highs-and-lows table, without screen or printing. The

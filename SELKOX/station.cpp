@@ -1,6 +1,8 @@
 // Station data files: the loader, the labels derived from a station, and the
 // DEFAULT.TID text.
+#include <cctype>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "SELKOX/selkox.h"
@@ -56,6 +58,20 @@ public:
         return v;
     }
 
+    // The rest of the next line when it begins with `tag`, else "" (and
+    // nothing is consumed): the optional lines after the 41st.
+    std::string taggedLine(const std::string& tag) {
+        size_t p = pos_;
+        while (p < b_.size() && (b_[p] == '\r' || b_[p] == '\n')) ++p;
+        if (b_.compare(p, tag.size(), tag) != 0) return "";
+        p += tag.size();
+        std::string v;
+        while (p < b_.size() && b_[p] != '\r' && b_[p] != '\n') v += b_[p++];
+        pos_ = p;
+        while (!v.empty() && v.back() == ' ') v.pop_back();
+        return v;
+    }
+
 private:
     static bool isSeparator(char c) { return c == ',' || c == '\r' || c == '\n'; }
     static bool looksLikeNumber(const std::string& t) {
@@ -85,10 +101,19 @@ private:
 };
 
 constexpr size_t kLongestLine = 4096;
+const std::string kTimeZoneTag = "TZ=";
+
+bool isPlainZoneName(const std::string& z) {
+    if (z.empty() || z.size() > 64 || z[0] == '/' || z.find("..") != std::string::npos) return false;
+    for (char c : z)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '/' || c == '_' || c == '+' || c == '-'))
+            return false;
+    return true;
+}
 
 }  // namespace
 
-void readStationData(const std::string& bytes, const std::string& fileName) {
+Station readStationData(const std::string& bytes, const std::string& fileName) {
     // Guard against a file that is not a station file at all.
     size_t lineStart = 0;
     int line = 1;
@@ -104,7 +129,8 @@ void readStationData(const std::string& bytes, const std::string& fileName) {
         }
     }
     ItemReader in(bytes, fileName);
-    ProgramState s = state;  // a failed read must not leave a half-loaded station
+    Station s;  // a failed read leaves the caller's station untouched
+    s.dataFileName = fileName;
     s.floodAzimuth = in.number("the flood azimuth");
     s.ebbAzimuth = in.number("the ebb azimuth");
     s.Z0 = in.number("Z0");
@@ -119,14 +145,11 @@ void readStationData(const std::string& bytes, const std::string& fileName) {
     }
     s.stationName = in.text("the station line");
     s.unitSystem = in.text("the unit system");
-    state.floodAzimuth = s.floodAzimuth;
-    state.ebbAzimuth = s.ebbAzimuth;
-    state.Z0 = s.Z0;
-    state.KTIDTYP = s.KTIDTYP;
-    state.stationAmplitude = s.stationAmplitude;
-    state.stationEpoch = s.stationEpoch;
-    state.stationName = s.stationName;
-    state.unitSystem = s.unitSystem;
+    // A zone name is looked up as a path in the time-zone database: only a
+    // plain name is taken; anything else counts as an unknown zone.
+    const std::string zone = in.taggedLine(kTimeZoneTag);
+    if (isPlainZoneName(zone)) s.timeZone = zone;
+    return s;
 }
 
 void loadStation(int askName) {
@@ -140,13 +163,13 @@ void loadStation(int askName) {
     for (;;) {
         state.fileNotFound = 0;
         if (askName == 0)
-            state.dataFileName = "DEFAULT.TID";
+            state.station.dataFileName = "DEFAULT.TID";
         else
-            state.dataFileName = inputLine("ENTER DATA FILE NAME ", true);
-        state.dataFileName = upperCase(state.dataFileName);
-        if (state.dataFileName == "Q") return;
+            state.station.dataFileName = inputLine("ENTER DATA FILE NAME ", true);
+        state.station.dataFileName = upperCase(state.station.dataFileName);
+        if (state.station.dataFileName == "Q") return;
         std::optional<std::string> bytes;
-        if (auto path = findFile(state.dataFileName)) bytes = readFileBytes(*path);
+        if (auto path = findFile(state.station.dataFileName)) bytes = readFileBytes(*path);
         if (!bytes) {
             // The expected failure: say so under the prompt and blank the
             // prompt's row for the next attempt.
@@ -159,7 +182,7 @@ void loadStation(int askName) {
         }
         if (state.fileNotFound == 1 && askName != 0) continue;
         if (state.fileNotFound == 0) {
-            readStationData(*bytes, state.dataFileName);
+            state.station = readStationData(*bytes, state.station.dataFileName);
             setStationLabels();
             return;
         }
@@ -175,36 +198,63 @@ void loadStation(int askName) {
 }
 
 void setStationLabels() {
-    const bool tide = state.KTIDTYP == 0;
+    const bool tide = state.station.KTIDTYP == 0;
     state.quantityWord = tide ? "HEIGHTS" : "CURRENTS";
     if (tide)
-        state.unitsWord = firstLetter(state.unitSystem) == "M" ? "M.   " : "FEET ";
+        state.unitsWord = firstLetter(state.station.unitSystem) == "M" ? "M.   " : "FEET ";
     else
         state.unitsWord = "KNOTS";
     state.reportTitle = tide ? "HIGHS AND LOWS" : "FLOODS(+) AND EBBS(-)";
-    state.headerLines[2] = state.stationName;
+    state.headerLines[2] = state.station.stationName;
     state.headerLines[3] = "LOCAL STANDARD TIME - ADD ONE HOUR FOR DAYLIGHT SAVINGS TIME.";
-    if (state.KTIDTYP > 0 && state.KTIDTYP < 3)
-        state.headerLines[4] = "AZIMUTH AT FLOOD(+) =" + numberText(state.floodAzimuth) + "\xF8, AT EBB(-) =" +
-                               numberText(state.ebbAzimuth) + "\xF8";
+    if (state.station.KTIDTYP > 0 && state.station.KTIDTYP < 3)
+        state.headerLines[4] = "AZIMUTH AT FLOOD(+) =" + numberText(state.station.floodAzimuth) + "\xF8, AT EBB(-) =" +
+                               numberText(state.station.ebbAzimuth) + "\xF8";
     else
         state.headerLines[4] = "";
 }
 
-void refuseNonFiniteStation(int place) {
+void refuseNonFiniteStation(const Station& st, int place) {
     auto refuse = [place](const std::string& what) {
         raiseError(6, place, "the station's " + what + " is not a finite number");
     };
-    if (!std::isfinite(state.floodAzimuth)) refuse("flood azimuth");
-    if (!std::isfinite(state.ebbAzimuth)) refuse("ebb azimuth");
-    if (!std::isfinite(state.Z0)) refuse("Z0");
+    if (!std::isfinite(st.floodAzimuth)) refuse("flood azimuth");
+    if (!std::isfinite(st.ebbAzimuth)) refuse("ebb azimuth");
+    if (!std::isfinite(st.Z0)) refuse("Z0");
     for (int i = 1; i <= kConstituents; ++i) {
-        if (!std::isfinite(state.stationAmplitude[i])) refuse("amplitude of " + state.constituentName[i]);
-        if (!std::isfinite(state.stationEpoch[i])) refuse("epoch of " + state.constituentName[i]);
+        if (!std::isfinite(st.stationAmplitude[i])) refuse("amplitude of " + state.constituentName[i]);
+        if (!std::isfinite(st.stationEpoch[i])) refuse("epoch of " + state.constituentName[i]);
     }
 }
 
-std::string defaultStationText() {
+std::string timeZoneLine(const Station& st) {
+    if (st.timeZone.empty()) return "";
+    return kTimeZoneTag + st.timeZone + "\r\n";
+}
+
+std::optional<std::pair<double, double>> stationPosition(const Station& st) {
+    // " DD\xF8MM.M'N DDD\xF8MM.M'W" from the 41st character of the loaded line.
+    const std::string& l = st.stationName;
+    if (l.size() < 61) return std::nullopt;
+    auto field = [&](size_t at, size_t width, double& v) {
+        const std::string t = l.substr(at, width);
+        if (t.find_first_not_of("0123456789. ") != std::string::npos || t.find_first_of("0123456789") == std::string::npos)
+            return false;
+        v = std::atof(t.c_str());
+        return true;
+    };
+    double latD, latM, lonD, lonM;
+    if (static_cast<unsigned char>(l[43]) != 0xF8 || static_cast<unsigned char>(l[54]) != 0xF8) return std::nullopt;
+    if (!field(41, 2, latD) || !field(44, 4, latM) || !field(51, 3, lonD) || !field(55, 4, lonM)) return std::nullopt;
+    const char ns = l[49], ew = l[60];
+    if ((ns != 'N' && ns != 'S') || (ew != 'E' && ew != 'W') || latM >= 60 || lonM >= 60) return std::nullopt;
+    const double lat = (latD + latM / 60) * (ns == 'S' ? -1 : 1);
+    const double lon = (lonD + lonM / 60) * (ew == 'W' ? -1 : 1);
+    if (std::fabs(lat) > 90 || std::fabs(lon) > 180) return std::nullopt;
+    return std::make_pair(lat, lon);
+}
+
+std::string defaultStationText(const Station& st) {
     // 17 significant digits where needed, so the station loads back bit for bit.
     constexpr int kExact = 17;
     StringOut o;
@@ -214,12 +264,12 @@ std::string defaultStationText() {
         o.number(b, kExact);
         o.lineEnd();
     };
-    pair(state.floodAzimuth, state.ebbAzimuth);
-    pair(state.Z0, state.KTIDTYP);
-    for (int i = 1; i <= kConstituents; ++i) pair(state.stationAmplitude[i], -state.stationEpoch[i]);
-    o.writeLine("\"" + state.stationName + "\"");
-    o.writeLine("\"" + state.unitSystem + "\"");
-    return o.text();
+    pair(st.floodAzimuth, st.ebbAzimuth);
+    pair(st.Z0, st.KTIDTYP);
+    for (int i = 1; i <= kConstituents; ++i) pair(st.stationAmplitude[i], -st.stationEpoch[i]);
+    o.writeLine("\"" + st.stationName + "\"");
+    o.writeLine("\"" + st.unitSystem + "\"");
+    return o.text() + timeZoneLine(st);
 }
 
 }  // namespace selko

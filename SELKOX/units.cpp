@@ -9,21 +9,21 @@ namespace selko {
 void changeUnits() {
     double factor = 0.3048;  // metres per foot
     std::string message = "VELOCITY IN KNOTS IN BOTH SYSTEMS";
-    if (state.KTIDTYP == 0) {
+    if (state.station.KTIDTYP == 0) {
         // Anything that is not metric, an empty unit system too, counts as
         // English and becomes metric.
-        if (firstLetter(state.unitSystem) == "M") {
-            state.unitSystem = "ENGLISH";
+        if (firstLetter(state.station.unitSystem) == "M") {
+            state.station.unitSystem = "ENGLISH";
             state.unitsWord = "FEET ";
             factor = 1 / factor;
         } else {
-            state.unitSystem = "METRIC";
+            state.station.unitSystem = "METRIC";
             state.unitsWord = "M.   ";
         }
-        state.Z0 = state.Z0 * factor;
-        for (int i = 1; i <= kConstituents; ++i) state.stationAmplitude[i] = state.stationAmplitude[i] * factor;
+        state.station.Z0 = state.station.Z0 * factor;
+        for (int i = 1; i <= kConstituents; ++i) state.station.stationAmplitude[i] = state.station.stationAmplitude[i] * factor;
         computeConstituentFactors();
-        message = "   UNITS CONVERTED TO " + state.unitSystem;
+        message = "   UNITS CONVERTED TO " + state.station.unitSystem;
     }
     Screen& s = scr();
     s.cls();
@@ -40,10 +40,10 @@ void changeDefaultStation() {
     // A value that is not a finite number (an amplitude of 1E308 converted to
     // feet, say) would be written as text the loader refuses, and every later
     // start would end on DEFAULT.TID: such a station is never stored.
-    refuseNonFiniteStation(errorPlace::kDefaultWrite);
+    refuseNonFiniteStation(state.station, errorPlace::kDefaultWrite);
     // Written whole or not at all: a failed write leaves the previous
     // DEFAULT.TID in place and ends the program through the error trap.
-    replaceFileAtomically("DEFAULT.TID", defaultStationText(), errorPlace::kDefaultWrite);
+    replaceFileAtomically("DEFAULT.TID", defaultStationText(state.station), errorPlace::kDefaultWrite);
     computeConstituentFactors();
 }
 

@@ -58,8 +58,8 @@ void askTimeDifferences(double& meanTimeDifference, double& halfTimeDifference, 
 // Turns the mean tide level held in Z0 into the datum offset of the modelled
 // half tide, from the new station's M2, S2, K1, O1, M4 and M6.
 void convertMeanTideLevel() {
-    const auto& A = state.stationAmplitude;
-    const auto& k = state.stationEpoch;
+    const auto& A = state.station.stationAmplitude;
+    const auto& k = state.station.stationEpoch;
     if (A[M2] == 0) {
         scr().writeLine("AN M2 AMPLITUDE OF 0 CANNOT BE USED - Z0 LEFT AT THE MEAN TIDE LEVEL");
         pressAnyKey();
@@ -97,7 +97,7 @@ void convertMeanTideLevel() {
     const double P = k[M2] - k[K1] - k[O1];
     const double halfTideOffset =
         (highLevel + lowLevel) / 2 - 0.031 * rD * sumD * (1 - std::exp(-rO / 0.24)) * cosOfDegrees(P);
-    state.Z0 = state.Z0 - halfTideOffset;
+    state.station.Z0 = state.station.Z0 - halfTideOffset;
 }
 
 }  // namespace
@@ -151,8 +151,8 @@ double findExtremumPhase(int n, int m, double r, double g) {
 
 void enterDifferences() {
     Screen& s = scr();
-    auto& A = state.stationAmplitude;
-    auto& k = state.stationEpoch;
+    auto& A = state.station.stationAmplitude;
+    auto& k = state.station.stationEpoch;
     const auto& speed = state.factors.constituentSpeed;
 
     s.locate(18, 21);
@@ -163,11 +163,11 @@ void enterDifferences() {
 
     // The reference becomes the current station; the new station keeps its
     // own line and file name.
-    const std::string newStationName = state.stationName;
-    const std::string newDataFileName = state.dataFileName;
+    const std::string newStationName = state.station.stationName;
+    const std::string newDataFileName = state.station.dataFileName;
     loadStation(1);
-    state.stationName = newStationName;
-    state.dataFileName = newDataFileName;
+    state.station.stationName = newStationName;
+    state.station.dataFileName = newDataFileName;
 
     setDataFileExtension();
 
@@ -191,13 +191,13 @@ void enterDifferences() {
         k[i] = reduce360(k[i] + speed[i] * meanTimeDifference * kDegreesPerRadian);
 
     bool convertLevel = false;
-    if (state.KTIDTYP == 0) {
+    if (state.station.KTIDTYP == 0) {
         s.lineEnd();
         if (firstLetter(inputLine("ARE HEIGHT DIFFERENCES GIVEN AS A RATIO, I.E. MARKED BY * ? (Y/N) ")) == "Y") {
             s.lineEnd();
             const double subordinateRange = inputNumber("SPRING OR DIURNAL RANGE AT SUBORDINATE STATION = ? ");
             s.lineEnd();
-            state.Z0 = inputNumber("MEAN TIDE LEVEL         AT SUBORDINATE STATION = ? ");
+            state.station.Z0 = inputNumber("MEAN TIDE LEVEL         AT SUBORDINATE STATION = ? ");
             s.lineEnd();
             const char* const kReferenceRangePrompt = "SPRING OR DIURNAL RANGE AT REFERENCE   STATION = ? ";
             double referenceRange = inputNumber(kReferenceRangePrompt);
@@ -213,7 +213,7 @@ void enterDifferences() {
             const double dh = inputNumber("HEIGHT DIFFERENCE FOR HIGH = ? ");
             s.lineEnd();
             const double dl = inputNumber("HEIGHT DIFFERENCE FOR LOW  = ? ");
-            state.Z0 = state.Z0 + (dh + dl) / 2;
+            state.station.Z0 = state.station.Z0 + (dh + dl) / 2;
             A[M2] = A[M2] + (dh - dl) / 2;
         }
     } else {
@@ -222,9 +222,9 @@ void enterDifferences() {
         s.lineEnd();
         s.writeLine("DATA AT SUBORDINATE STATION -");
         const double fs = inputNumber(kFloodSpeed);
-        state.floodAzimuth = inputNumber("AZIMUTH OF AVERAGE MAXIMUM FLOOD (DEG)   = ? ");
+        state.station.floodAzimuth = inputNumber("AZIMUTH OF AVERAGE MAXIMUM FLOOD (DEG)   = ? ");
         const double es = inputNumber(kEbbSpeed);
-        state.ebbAzimuth = inputNumber("AZIMUTH OF AVERAGE MAXIMUM EBB   (DEG)   = ? ");
+        state.station.ebbAzimuth = inputNumber("AZIMUTH OF AVERAGE MAXIMUM EBB   (DEG)   = ? ");
         s.lineEnd();
         s.writeLine("DATA AT REFERENCE  STATION -");
         double fr = inputNumber(kFloodSpeed);
@@ -234,9 +234,9 @@ void enterDifferences() {
             fr = inputNumber(kFloodSpeed);
             er = inputNumber(kEbbSpeed);
         }
-        state.Z0 = (fs - es) / 2;
+        state.station.Z0 = (fs - es) / 2;
         double amplitudeRatio = (fs + es) / (fr + er);
-        if (state.KTIDTYP == 2) amplitudeRatio = amplitudeRatio * amplitudeRatio;
+        if (state.station.KTIDTYP == 2) amplitudeRatio = amplitudeRatio * amplitudeRatio;
         for (int i = 1; i <= kConstituents; ++i) A[i] *= amplitudeRatio;
     }
 

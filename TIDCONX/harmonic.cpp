@@ -25,31 +25,31 @@ void enterHarmonicConstants() {
     s.writeLine("     HARMONIC CONSTANT DATA");
     s.lineEnd();
 
-    state.KTIDTYP = firstLetter(inputLine("CONSTANTS FOR TIDES OR CURRENTS (T/C) ? ")) == "C" ? 1 : 0;
+    state.station.KTIDTYP = firstLetter(inputLine("CONSTANTS FOR TIDES OR CURRENTS (T/C) ? ")) == "C" ? 1 : 0;
     // The extension is fixed now: a hydraulic current station is a .CUR too.
     setDataFileExtension();
 
-    if (state.KTIDTYP == 0) {
+    if (state.station.KTIDTYP == 0) {
         s.lineEnd();
-        state.unitSystem = inputLine("IS DATA IN ENGLISH OR METRIC UNITS (E/M)?  ");
+        state.station.unitSystem = inputLine("IS DATA IN ENGLISH OR METRIC UNITS (E/M)?  ");
     }
-    state.unitSystem = firstLetter(state.unitSystem) == "M" ? "METRIC" : "ENGLISH";
+    state.station.unitSystem = firstLetter(state.station.unitSystem) == "M" ? "METRIC" : "ENGLISH";
 
-    state.floodAzimuth = 0;
-    state.ebbAzimuth = 0;
-    if (state.KTIDTYP == 1) {
+    state.station.floodAzimuth = 0;
+    state.station.ebbAzimuth = 0;
+    if (state.station.KTIDTYP == 1) {
         s.lineEnd();
-        if (firstLetter(inputLine("HYDRAULIC CURRENT STATION (Y/N) ? ")) == "Y") state.KTIDTYP = 2;
+        if (firstLetter(inputLine("HYDRAULIC CURRENT STATION (Y/N) ? ")) == "Y") state.station.KTIDTYP = 2;
     }
-    if (state.KTIDTYP == 1 || state.KTIDTYP == 2) {
+    if (state.station.KTIDTYP == 1 || state.station.KTIDTYP == 2) {
         s.lineEnd();
-        state.floodAzimuth = inputNumber("AZIMUTH OF CURRENT AT FLOOD = ? ");
+        state.station.floodAzimuth = inputNumber("AZIMUTH OF CURRENT AT FLOOD = ? ");
         s.lineEnd();
-        state.ebbAzimuth = inputNumber("AZIMUTH OF CURRENT AT EBB   = ? ");
+        state.station.ebbAzimuth = inputNumber("AZIMUTH OF CURRENT AT EBB   = ? ");
     }
 
     s.lineEnd();
-    s.writeLine(state.KTIDTYP > 0 ? "Z0 = PERMANENT CURRENT IN REMARKS COLUMN OF NOS FORM 444"
+    s.writeLine(state.station.KTIDTYP > 0 ? "Z0 = PERMANENT CURRENT IN REMARKS COLUMN OF NOS FORM 444"
                                   : "Z0 (= H0) IS IN REMARKS COLUMN OF NOS FORM 444.");
     s.lineEnd();
 
@@ -69,18 +69,18 @@ void enterHarmonicConstants() {
     // the line, so the constituent's row stays one line.
     s.write("Z0");
     s.tab(15);
-    state.Z0 = inputNumber("", true, true);
+    state.station.Z0 = inputNumber("", true, true);
     for (int i = 1; i <= kConstituents; ++i) {
         s.lineEnd();
         s.write(state.constituentName[i]);
         s.tab(15);
-        state.stationAmplitude[i] = inputNumber("", true, true);
+        state.station.stationAmplitude[i] = inputNumber("", true, true);
         s.tab(30);
-        if (state.stationAmplitude[i] == 0) {
-            state.stationEpoch[i] = 0;
+        if (state.station.stationAmplitude[i] == 0) {
+            state.station.stationEpoch[i] = 0;
             s.write("? 0");
         } else {
-            state.stationEpoch[i] = inputNumber("", true, true);
+            state.station.stationEpoch[i] = inputNumber("", true, true);
         }
     }
 
@@ -89,8 +89,8 @@ void enterHarmonicConstants() {
 }
 
 void addInferredConstituents() {
-    auto& A = state.stationAmplitude;
-    auto& k = state.stationEpoch;
+    auto& A = state.station.stationAmplitude;
+    auto& k = state.station.stationEpoch;
     // The bases as typed: rows below never see an inferred value.
     const double aO1 = A[O1], aK1 = A[K1], aM2 = A[M2], aS2 = A[S2], aN2 = A[N2];
     const double kK1 = k[K1], kM2 = k[M2], kS2 = k[S2];

@@ -6,53 +6,53 @@
 namespace selko {
 
 void setDataFileExtension() {
-    state.dataFileName += state.KTIDTYP == 0 ? ".TID" : ".CUR";
+    state.station.dataFileName += state.station.KTIDTYP == 0 ? ".TID" : ".CUR";
     Screen& s = scr();
     s.lineEnd();
     s.write("DATA STORED IN FILE ");
     s.zone();
-    s.writeLine(state.dataFileName);
+    s.writeLine(state.station.dataFileName);
     putFileNameIntoStationLine();
 }
 
 void putFileNameIntoStationLine() {
     constexpr size_t kNameStart = 65;  // position 66
     constexpr size_t kNameWidth = 12;  // positions 66..77
-    if (state.stationName.size() < kNameStart + kNameWidth) return;
-    const size_t n = std::min(state.dataFileName.size(), kNameWidth);
-    state.stationName.replace(kNameStart, n, state.dataFileName, 0, n);
+    if (state.station.stationName.size() < kNameStart + kNameWidth) return;
+    const size_t n = std::min(state.station.dataFileName.size(), kNameWidth);
+    state.station.stationName.replace(kNameStart, n, state.station.dataFileName, 0, n);
 }
 
-std::string stationDataText() {
+std::string stationDataText(const Station& st) {
     StringOut o;
-    o.number(state.floodAzimuth);
+    o.number(st.floodAzimuth);
     o.zone();
-    o.number(state.ebbAzimuth);
+    o.number(st.ebbAzimuth);
     o.lineEnd();
-    o.formatted("##.###", {state.Z0});
+    o.formatted("##.###", {st.Z0});
     o.write("   ");
-    o.formatted("#", {static_cast<double>(state.KTIDTYP)});
+    o.formatted("#", {static_cast<double>(st.KTIDTYP)});
     o.lineEnd();
     for (int i = 1; i <= kConstituents; ++i) {
-        o.formatted("##.###", {state.stationAmplitude[i]});
+        o.formatted("##.###", {st.stationAmplitude[i]});
         o.write("   ");
-        o.formatted("####.#", {state.stationEpoch[i]});
+        o.formatted("####.#", {st.stationEpoch[i]});
         o.lineEnd();
     }
-    o.writeLine(state.stationName);
+    o.writeLine(st.stationName);
     o.write("\"");
-    o.write(state.unitSystem);
+    o.write(st.unitSystem);
     o.write("\"");
     o.lineEnd();
-    return o.text();
+    return o.text() + timeZoneLine(st);
 }
 
-void writeStationFiles() {
+void writeStationFiles(const Station& st) {
     // The loader could not read back an infinity or a NaN, and no prediction
     // could use it: such a station is never written.
-    refuseNonFiniteStation(errorPlace::kConstantEntry);
-    appendToFile("STALIST.T&C", state.stationName + "\r\n", errorPlace::kStationWrite);
-    replaceFileAtomically(state.dataFileName, stationDataText(), errorPlace::kStationWrite);
+    refuseNonFiniteStation(st, errorPlace::kConstantEntry);
+    appendToFile("STALIST.T&C", st.stationName + "\r\n", errorPlace::kStationWrite);
+    replaceFileAtomically(st.dataFileName, stationDataText(st), errorPlace::kStationWrite);
 }
 
 }  // namespace selko

@@ -28,7 +28,7 @@ std::string blankStationLine() {
 // cursor column always equals the position the next character replaces.
 void editStationLine() {
     Screen& s = scr();
-    std::string& line = state.stationName;
+    std::string& line = state.station.stationName;
     int p = kFirstEditable;
     s.locate(kEditorRow, p);
     s.setCursorVisible(true);
@@ -75,7 +75,7 @@ void editStationLine() {
 
 void runConstantProgram() {
     Screen& s = scr();
-    state.stationName = blankStationLine();
+    state.station.stationName = blankStationLine();
 
     s.cls();
     s.locate(1, 20);
@@ -87,17 +87,17 @@ void runConstantProgram() {
     s.lineEnd();
     s.writeLine("NAME AND LOCATION OF STATION  (MAX. 60 LETTERS) = ");
     s.lineEnd();
-    s.write(state.stationName.substr(0, 62));
+    s.write(state.station.stationName.substr(0, 62));
 
     editStationLine();
 
     s.lineEnd();
     s.lineEnd();
     const char* const kFileNamePrompt = "DATA FILE NAME (EXTENSION WILL BE APPENDED) = ";
-    state.dataFileName = inputLine(kFileNamePrompt);
-    while (state.dataFileName.size() > 8) {
+    state.station.dataFileName = inputLine(kFileNamePrompt);
+    while (state.station.dataFileName.size() > 8) {
         s.writeLine("MAXIMUM OF 8 LETTERS IN DATA FILE NAME");
-        state.dataFileName = inputLine(kFileNamePrompt);
+        state.station.dataFileName = inputLine(kFileNamePrompt);
     }
 
     s.lineEnd();
@@ -107,10 +107,10 @@ void runConstantProgram() {
         enterDifferences();
 
     for (int i = 1; i <= kConstituents; ++i) {
-        state.stationEpoch[i] = reduce360(state.stationEpoch[i]);
-        if (state.stationAmplitude[i] == 0) state.stationEpoch[i] = 0;
+        state.station.stationEpoch[i] = reduce360(state.station.stationEpoch[i]);
+        if (state.station.stationAmplitude[i] == 0) state.station.stationEpoch[i] = 0;
     }
-    writeStationFiles();
+    writeStationFiles(state.station);
     setStationLabels();
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+#include "SELKOX/selkox.h"
+
 namespace selko {
 
 void runConstantProgram();  // menu H
@@ -27,12 +29,12 @@ void putFileNameIntoStationLine();
 // the station line.
 void setDataFileExtension();
 
-// The 41-line station data file of the current station (amplitudes "##.###",
-// epochs "####.#"), exactly as written to disk.
-std::string stationDataText();
+// The 41-line station data file of a station (amplitudes "##.###", epochs
+// "####.#"), exactly as written to disk, with the time-zone line when known.
+std::string stationDataText(const Station& station);
 // Appends the station line to STALIST.T&C, then replaces the data file
 // `dataFileName` atomically. A station holding a value that is not a finite
 // number is refused with an overflow error before anything is written.
-void writeStationFiles();
+void writeStationFiles(const Station& station);
 
 }  // namespace selko

@@ -54,7 +54,7 @@ struct Setup {
         readConstantTables();
         console().systemDate = "01-01-2026";
         state.headerLines[1] = std::string(30, ' ') + "SELKO 2.00" + std::string(27, ' ') + "2026/01/01";
-        readStationData(text, "BENCH.TID");
+        state.station = readStationData(text, "BENCH.TID");
         setStationLabels();
         state.startDate.setText("2026/01/01");
         parseDateText(state.startDate);

@@ -142,18 +142,18 @@ TEST(ImportNoaa, ConstituentsGoToTheirTableIndexByName) {
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("8443970.TID"), std::string::npos);
 
-    readStationData(readFile(work / "8443970.TID"), "8443970.TID");
-    EXPECT_EQ(state.stationAmplitude[1], 0.0);
-    EXPECT_EQ(state.stationEpoch[1], 0.0);
+    state.station = readStationData(readFile(work / "8443970.TID"), "8443970.TID");
+    EXPECT_EQ(state.station.stationAmplitude[1], 0.0);
+    EXPECT_EQ(state.station.stationEpoch[1], 0.0);
     for (const auto& n : kNoaaNames) {
         if (n.index == 1) continue;
-        EXPECT_NEAR(state.stationAmplitude[n.index], amplitudeFor(n.index), 1e-12) << n.name;
-        EXPECT_NEAR(state.stationEpoch[n.index], epochFor(n.index), 1e-9) << n.name;
+        EXPECT_NEAR(state.station.stationAmplitude[n.index], amplitudeFor(n.index), 1e-12) << n.name;
+        EXPECT_NEAR(state.station.stationEpoch[n.index], epochFor(n.index), 1e-9) << n.name;
     }
-    EXPECT_EQ(state.KTIDTYP, 0);
-    EXPECT_EQ(state.floodAzimuth, 0);
-    EXPECT_EQ(state.ebbAzimuth, 0);
-    EXPECT_EQ(state.unitSystem, "METRIC");
+    EXPECT_EQ(state.station.KTIDTYP, 0);
+    EXPECT_EQ(state.station.floodAzimuth, 0);
+    EXPECT_EQ(state.station.ebbAzimuth, 0);
+    EXPECT_EQ(state.station.unitSystem, "METRIC");
 }
 
 TEST(ImportNoaa, WritesTheStationFileLayout) {

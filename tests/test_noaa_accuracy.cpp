@@ -144,8 +144,8 @@ protected:
                                 dir.string() + "' > /dev/null";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << id;
         const std::string file = id + ".TID";
-        readStationData(selko::test::readFile(work_ / file), file);
-        EXPECT_EQ(state.unitSystem, "METRIC");
+        state.station = readStationData(selko::test::readFile(work_ / file), file);
+        EXPECT_EQ(state.station.unitSystem, "METRIC");
         return readJson(dir / "station.json")["stations"][0]["details"]["timezone"].get<double>();
     }
 

@@ -28,8 +28,8 @@ protected:
         state.factors.constituentSpeed[1] = speed;
         state.factors.constituentPhase[1] = phase;
         state.factors.amplitudeSum = 1;
-        state.Z0 = 0;
-        state.KTIDTYP = 0;
+        state.station.Z0 = 0;
+        state.station.KTIDTYP = 0;
     }
 
 private:
@@ -103,7 +103,7 @@ TEST_F(ReportSearch, KeepsASoundRefinementAndAnExactZeroRate) {
 
 TEST_F(ReportSearch, GivesUpADayPastTheEndWithoutAChangeOfSign) {
     state.factors = ConstituentFactors{};
-    state.Z0 = 0;
+    state.station.Z0 = 0;
     double t = 0;
     evaluateHeight(t);
     double previousRate = state.heightResult[2];
@@ -117,8 +117,8 @@ TEST_F(ReportSearch, EntriesMoreThanADayApartStandOnTheirOwnDayLines) {
     std::filesystem::remove(path);
     printedOutput().open(path.string());
     state.printFlag = 1;
-    state.unitSystem = "ENGLISH";
-    state.KTIDTYP = 9;  // a kind of its own: the usual five-blank separator
+    state.station.unitSystem = "ENGLISH";
+    state.station.KTIDTYP = 9;  // a kind of its own: the usual five-blank separator
     state.startDate.setText("2026/12/13");
     parseDateText(state.startDate);
     state.heightResult[1] = 1.24;

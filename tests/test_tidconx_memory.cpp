@@ -117,7 +117,7 @@ protected:
         ScriptKeys keys(programKeys + fileName + "\r");
         console().keys = &keys;
         runConstantProgram();
-        const ProgramState created = state;
+        const Station created = state.station;
         ASSERT_EQ(created.stationName.size(), 79u);
 
         setDefaultDates();
@@ -137,18 +137,18 @@ protected:
         ASSERT_TRUE(keys.used());
         ASSERT_EQ(state.fileNotFound, 0);
         computeConstituentFactors();
-        EXPECT_EQ(state.stationName, created.stationName.substr(1, 77));
-        EXPECT_EQ(state.KTIDTYP, created.KTIDTYP);
-        EXPECT_EQ(state.unitSystem, created.unitSystem);
-        EXPECT_EQ(state.floodAzimuth, created.floodAzimuth);
-        EXPECT_EQ(state.ebbAzimuth, created.ebbAzimuth);
+        EXPECT_EQ(state.station.stationName, created.stationName.substr(1, 77));
+        EXPECT_EQ(state.station.KTIDTYP, created.KTIDTYP);
+        EXPECT_EQ(state.station.unitSystem, created.unitSystem);
+        EXPECT_EQ(state.station.floodAzimuth, created.floodAzimuth);
+        EXPECT_EQ(state.station.ebbAzimuth, created.ebbAzimuth);
         // Each constituent may differ only by the rounding of its line, and
         // the predictions by no more than those differences allow.
-        double valueBound = std::fabs(state.Z0 - created.Z0), rateBound = 0;
+        double valueBound = std::fabs(state.station.Z0 - created.Z0), rateBound = 0;
         EXPECT_LE(valueBound, 0.0005 + 1e-12);
         for (int i = 1; i <= kConstituents; ++i) {
-            const double dA = std::fabs(state.stationAmplitude[i] - created.stationAmplitude[i]);
-            double dK = std::fabs(state.stationEpoch[i] - created.stationEpoch[i]);
+            const double dA = std::fabs(state.station.stationAmplitude[i] - created.stationAmplitude[i]);
+            double dK = std::fabs(state.station.stationEpoch[i] - created.stationEpoch[i]);
             dK = std::min(dK, 360 - dK);
             EXPECT_LE(dA, 0.0005 + 1e-12) << "amplitude " << i;
             if (created.stationAmplitude[i] != 0) {
@@ -160,11 +160,11 @@ protected:
             valueBound += perConstituent;
             rateBound += perConstituent * state.factors.constituentSpeed[i];
         }
-        if (state.KTIDTYP == 2) valueBound = std::sqrt(valueBound);
+        if (state.station.KTIDTYP == 2) valueBound = std::sqrt(valueBound);
         for (size_t k = 0; k < times.size(); ++k) {
             evaluateHeight(times[k]);
             EXPECT_NEAR(state.heightResult[1], before[k][0], valueBound + 1e-9) << "value at " << times[k];
-            if (state.KTIDTYP != 2) {
+            if (state.station.KTIDTYP != 2) {
                 EXPECT_NEAR(state.heightResult[2], before[k][1], rateBound + 1e-9) << "rate at " << times[k];
             }
         }
