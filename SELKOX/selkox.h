@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "DATEPRCS/dateprcs.h"
 #include "HGHTPRCS/hghtprcs.h"
@@ -99,6 +100,9 @@ void setStationLabels();
 // station returned carries `fileName` as its dataFileName.
 Station readStationData(const std::string& bytes, const std::string& fileName);
 void browseStationList();
+// The items of a station list (STALIST.T&C), read by the browser's rules: a
+// quoted item is the text between its quotes.
+std::vector<std::string> readStationListItems(const std::string& bytes);
 void changeUnits();           // menu I
 void changeDefaultStation();  // menu G
 // Raises error 6 at `place` when a value of the station is not a finite
@@ -112,6 +116,9 @@ std::string timeZoneLine(const Station& station);
 // The latitude and longitude (degrees, north and east positive) that the
 // station line's template holds, when it holds a complete, valid position.
 std::optional<std::pair<double, double>> stationPosition(const Station& station);
+// The same for a station line as the list and DEFAULT.TID hold it (without
+// its quotes).
+std::optional<std::pair<double, double>> positionInStationLine(const std::string& line);
 
 // ---- reports ---------------------------------------------------------------
 // The search of the highs-and-lows table, without screen or printing. The

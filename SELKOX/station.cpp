@@ -233,8 +233,11 @@ std::string timeZoneLine(const Station& st) {
 }
 
 std::optional<std::pair<double, double>> stationPosition(const Station& st) {
+    return positionInStationLine(st.stationName);
+}
+
+std::optional<std::pair<double, double>> positionInStationLine(const std::string& l) {
     // " DD\xF8MM.M'N DDD\xF8MM.M'W" from the 41st character of the loaded line.
-    const std::string& l = st.stationName;
     if (l.size() < 61) return std::nullopt;
     auto field = [&](size_t at, size_t width, double& v) {
         const std::string t = l.substr(at, width);

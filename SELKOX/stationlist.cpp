@@ -2,6 +2,7 @@
 // user can read off a data file name before the loader asks for one.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "SELKOX/selkox.h"
 
@@ -64,6 +65,13 @@ std::string waitForBrowseKey() {
 }
 
 }  // namespace
+
+std::vector<std::string> readStationListItems(const std::string& bytes) {
+    std::vector<std::string> items;
+    ListReader list(bytes);
+    while (!list.exhausted()) items.push_back(list.next());
+    return items;
+}
 
 void browseStationList() {
     Screen& s = scr();
