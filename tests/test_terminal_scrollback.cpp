@@ -117,11 +117,10 @@ private:
 const std::string kHint = "HIT ANY KEY TO CONTINUE.";
 const std::string kMarkerStart = " SCROLLBACK: ";
 
-// The keys of the whole run: title, notice, the start-up table of highs and
-// lows without printing, then the menu's plot, printed, at a one-hour step.
-// In the terminal each answer waits for its question: a key typed ahead
-// could be taken by a report's look for P and Q.
-void startPlot(const Tmux& t) {
+// Title, notice, the start-up table of highs and lows without printing, then
+// the menu. In the terminal each answer waits for its question: a key typed
+// ahead could be taken by a report's look for P and Q.
+void toMenu(const Tmux& t) {
     t.waitForText("Version 2.00");
     t.keys("Space");
     t.waitForText("NOTICE");
@@ -131,12 +130,17 @@ void startPlot(const Tmux& t) {
     t.waitForText("2026/12/20 SU");
     t.keys("x");
     t.waitForText("SELECTION =");
+}
+
+// The menu's plot, printed or not, at a step of `hours`.
+void plot(const Tmux& t, const std::string& print, const std::string& hours) {
     t.keys("C Enter");
     t.waitForText("PRINT PLOT OF HEIGHTS (Y/N) ?");
-    t.keys("Y Enter");
+    t.keys(print + " Enter");
     t.waitForText("TIME INTERVAL IN HOURS (HH.HH) =");
-    t.keys("1 Enter");
+    t.keys(hours + " Enter");
 }
+
 const std::string kHeadlessPlotKeys = kPassTitle + "N\rxC\rY\r1\r";
 
 // The plot as the console model wrote it, from its first row: the head rows
@@ -201,7 +205,8 @@ void scrollThroughPlot(int width, int height, const std::string& term) {
 
     Tmux t(width, height, term, dir,
            "SELKO_PRINTER=plot.prn exec " + quoted(SELKO_BINARY) + " --today 2026-12-13");
-    startPlot(t);
+    toMenu(t);
+    plot(t, "Y", "1");
     const auto live = t.waitFor([](const auto& r) { return r[25].find(kHint) != std::string::npos; }, kHint);
     const auto T = plotTranscript(readFile(dir / "plot.prn"));
     ASSERT_GT(T.size(), 60u) << "a week at one hour is about 90 lines";
@@ -284,6 +289,44 @@ void scrollThroughPlot(int width, int height, const std::string& term) {
 }
 
 }  // namespace
+
+// While a long report runs: the view stays on the lines it shows as more
+// arrive, the report goes on, and Q both returns to the live screen and
+// reaches the report, which stops.
+TEST(TerminalScrollback, ReadBackWhileAReportRuns) {
+    if (!haveTmux()) GTEST_SKIP() << "tmux is not installed (scripts/setup.sh installs it)";
+    auto dir = makeTempDir("scrollback-run");
+    std::filesystem::copy_file(std::filesystem::path(SELKO_SOURCE_DIR) / "stations" / "DEFAULT.TID",
+                               dir / "DEFAULT.TID");
+    Tmux t(80, 25, "tmux-256color", dir, "exec " + quoted(SELKO_BINARY) + " --today 2026-12-13");
+    toMenu(t);
+    // 480 days at 0.01 hours: over half a million plot lines
+    t.keys("F Enter");
+    t.waitForText("STARTING DATE (YYYY/MM/DD) =");
+    t.keys("2026/12/13 Enter");
+    t.waitForText("ENDING   DATE (YYYY/MM/DD) =");
+    t.keys("2028/04/05 Enter");
+    t.waitForText("SELECTION =");
+    plot(t, "N", "0.01");
+    t.waitForText("TYPE 'P' TO PAUSE, 'C' TO CONTINUE, 'Q' TO QUIT.");
+    t.keys("PPage PPage");
+    auto linesUp = [](const std::vector<std::string>& r) {
+        return r[25].rfind(kMarkerStart, 0) == 0 ? std::stol(r[25].substr(kMarkerStart.size())) : -1L;
+    };
+    const auto first = t.waitFor([&](const auto& r) { return linesUp(r) >= 46; }, "two pages back");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto later = t.capture();
+    EXPECT_GT(linesUp(later), linesUp(first)) << "the report went on";
+    for (int r = 1; r <= 24; ++r) EXPECT_EQ(later[static_cast<size_t>(r)], first[static_cast<size_t>(r)]) << r;
+    EXPECT_NE(first[1].find("\u2502"), std::string::npos) << "plot lines in view: " << first[1];
+
+    t.keys("q");
+    const auto menu = t.waitForText("SELECTION =");
+    // row 25 is the program's again: the plot's hint, which its Q leaves there
+    EXPECT_EQ(menu[25], "           TYPE 'P' TO PAUSE, 'C' TO CONTINUE, 'Q' TO QUIT.");
+    EXPECT_EQ(menu[1], "                              SELKO 2.00                           2026/12/13");
+    std::filesystem::remove_all(dir);
+}
 
 TEST(TerminalScrollback, PlotReadBackAt80x25) { scrollThroughPlot(80, 25, "tmux-256color"); }
 
