@@ -7,16 +7,22 @@
 
 namespace selko {
 
+const Scrollback::Line& Scrollback::at(std::uint64_t absolute) const {
+    const auto slot = static_cast<std::size_t>(absolute % capacity_);
+    return blocks_[slot / kBlockLines][slot % kBlockLines];
+}
+
 void Scrollback::keep(std::string_view row) {
-    Line line;
-    line.fill(' ');
-    std::copy_n(row.begin(), std::min<std::size_t>(row.size(), kCols), line.begin());
-    if (lines_.size() == capacity_) {
-        lines_.pop_front();
-        ++dropped_;
-        clampTop();
-    }
-    lines_.push_back(line);
+    const auto slot = static_cast<std::size_t>(total_ % capacity_);
+    const std::size_t block = slot / kBlockLines;
+    if (block == blocks_.size())
+        blocks_.emplace_back(new Line[std::min(kBlockLines, capacity_ - block * kBlockLines)]);
+    Line& line = blocks_[block][slot % kBlockLines];
+    const std::size_t n = std::min<std::size_t>(row.size(), kCols);
+    std::copy_n(row.begin(), n, line.begin());
+    std::fill(line.begin() + static_cast<std::ptrdiff_t>(n), line.end(), ' ');
+    ++total_;
+    clampTop();
 }
 
 void Scrollback::keepTextArea(const Screen& screen) {
@@ -27,13 +33,13 @@ void Scrollback::keepTextArea(const Screen& screen) {
 }
 
 void Scrollback::clampTop() {
-    if (top_ && *top_ < dropped_) top_ = dropped_;
+    if (top_ && *top_ < dropped()) top_ = dropped();
 }
 
 void Scrollback::up(std::size_t n) {
-    if (lines_.empty() || n == 0) return;
+    if (total_ == 0 || n == 0) return;
     const std::uint64_t from = top_ ? *top_ : end();
-    top_ = from - std::min<std::uint64_t>(n, from - dropped_);
+    top_ = from - std::min<std::uint64_t>(n, from - dropped());
 }
 
 void Scrollback::down(std::size_t n) {
@@ -44,7 +50,7 @@ void Scrollback::down(std::size_t n) {
 }
 
 void Scrollback::top() {
-    if (!lines_.empty()) top_ = dropped_;
+    if (total_ > 0) top_ = dropped();
 }
 
 void Scrollback::live() { top_.reset(); }
@@ -52,12 +58,9 @@ void Scrollback::live() { top_.reset(); }
 std::size_t Scrollback::linesBack() const { return top_ ? static_cast<std::size_t>(end() - *top_) : 0; }
 
 std::string Scrollback::viewRow(int r, const Screen& screen) const {
-    const std::uint64_t at = (top_ ? *top_ : end()) + static_cast<std::uint64_t>(r - 1);
-    if (at < end()) {
-        const Line& line = lines_[static_cast<std::size_t>(at - dropped_)];
-        return std::string(line.data(), kCols);
-    }
-    return screen.rowBytes(static_cast<int>(at - end()) + 1);
+    const std::uint64_t index = (top_ ? *top_ : end()) + static_cast<std::uint64_t>(r - 1);
+    if (index < end()) return std::string(at(index).data(), kCols);
+    return screen.rowBytes(static_cast<int>(index - end()) + 1);
 }
 
 std::string Scrollback::marker() const {

@@ -10,10 +10,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace selko {
 
@@ -39,7 +40,7 @@ public:
     // after the menu replaces it. An empty text area adds nothing.
     void keepTextArea(const Screen& screen);
 
-    std::size_t size() const { return lines_.size(); }
+    std::size_t size() const { return static_cast<std::size_t>(total_ < capacity_ ? total_ : capacity_); }
     std::size_t capacity() const { return capacity_; }
 
     // Moving the view. Each keeps the view on the same lines while more
@@ -66,12 +67,17 @@ public:
 
 private:
     using Line = std::array<char, kCols>;
-    std::uint64_t end() const { return dropped_ + lines_.size(); }  // absolute index of live row 1
+    // The ring is allocated a block at a time as lines first arrive; once it
+    // is full a new line overwrites the oldest, with no allocation at all.
+    static constexpr std::size_t kBlockLines = 1024;
+    std::uint64_t end() const { return total_; }  // absolute index of live row 1
+    std::uint64_t dropped() const { return total_ - size(); }
+    const Line& at(std::uint64_t absolute) const;
     void clampTop();
 
-    std::deque<Line> lines_;  // grows in small blocks: no copy of the whole ring as it grows
+    std::vector<std::unique_ptr<Line[]>> blocks_;  // kBlockLines lines each, the last maybe fewer
     std::size_t capacity_;
-    std::uint64_t dropped_ = 0;        // lines that left the front of the full ring
+    std::uint64_t total_ = 0;           // lines ever kept; line a sits in slot a % capacity_
     std::optional<std::uint64_t> top_;  // absolute index of the view's row 1; none: live
 };
 
