@@ -53,7 +53,7 @@ public:
         nonl();
         keypad(stdscr, TRUE);
         intrflush(stdscr, FALSE);
-        // Shift+PgUp and friends as xterm-like terminals send them, also
+        // Shift+PgUp and friends as xterm-like terminals (and rxvt) send them, also
         // where the terminal description lacks them (TERM=screen in tmux);
         // without this they would arrive as loose characters.
         static const std::pair<const char*, int> kKeys[] = {
@@ -61,7 +61,8 @@ public:
             {"\x1b[6~", KEY_NPAGE},       {"\x1b[1;2H", KEY_SHOME}, {"\x1b[1;2F", KEY_SEND},
             {"\x1b[H", KEY_HOME},         {"\x1b[F", KEY_END},      {"\x1b[1~", KEY_HOME},
             {"\x1b[4~", KEY_END},         {"\x1b[7~", KEY_HOME},    {"\x1b[8~", KEY_END},
-            {"\x1bOH", KEY_HOME},         {"\x1bOF", KEY_END}};
+            {"\x1bOH", KEY_HOME},         {"\x1bOF", KEY_END},      {"\x1b[5$", KEY_SPREVIOUS},
+            {"\x1b[6$", KEY_SNEXT}};
         for (const auto& [seq, code] : kKeys) define_key(seq, code);
         // The wheel only: no click-delay, and clicks are not used.
         mouseinterval(0);
