@@ -11,8 +11,8 @@
 #include <csignal>
 #include <cstdint>
 #include <cstring>
-#include <utility>
 #include <memory>
+#include <utility>
 
 #include "platform/headless.h"
 #include "platform/scrollback.h"
@@ -40,7 +40,9 @@ ScrollKey scrollKeyOf(int rc, wint_t ch) {
 // It also keeps the lines that leave the model's text area (Scrollback) and
 // lets the user page through them; keys that move the scrollback are used
 // here and never reach the program, any other key first returns the view to
-// the live screen and then goes to the program as usual.
+// the live screen and then goes to the program as usual. The model is only
+// read: the marker on row 25 is drawn here, never written into the model.
+// Pinned by tests/test_terminal_scrollback.cpp (the real binary in tmux).
 class TerminalView : public Display, public KeySource {
 public:
     explicit TerminalView(const Screen& s) : screen_(s) { forgetShown(); }
