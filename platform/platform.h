@@ -162,6 +162,13 @@ public:
     virtual ~Display() = default;
     virtual void changed() = 0;         // the grid changed: redraw when it is time
     virtual void beforeBlockingRead() = 0;  // the program waits for a key: show everything now
+    // Rows about to leave the text area, for a view that keeps them (the
+    // terminal's scrollback); the grid itself forgets them. Called before the
+    // grid changes: `row` is the 80 bytes of row 1 as a line end on row 24
+    // scrolls it off; textAreaClearing is called by cls while rows 1-24 still
+    // hold what it blanks. A view that keeps nothing ignores both.
+    virtual void lineScrolledOff(std::string_view row) { (void)row; }
+    virtual void textAreaClearing() {}
 };
 
 // The console model.

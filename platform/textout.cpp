@@ -45,6 +45,7 @@ void TextOut::tab(int n) {
 Screen::Screen() : TextOut(kCols) { std::memset(cells_, ' ', sizeof cells_); }
 
 void Screen::cls() {
+    if (display_) display_->textAreaClearing();
     std::memset(cells_, ' ', static_cast<size_t>(24 * kCols));
     row_ = 1;
     col_ = 1;
@@ -108,6 +109,7 @@ void Screen::putLineEnd() {
 }
 
 void Screen::scrollTextArea() {
+    if (display_) display_->lineScrolledOff(std::string_view(reinterpret_cast<const char*>(cells_[0]), kCols));
     std::memmove(cells_[0], cells_[1], static_cast<size_t>(23 * kCols));
     std::memset(cells_[23], ' ', kCols);
 }
