@@ -2,22 +2,28 @@
 // ends.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "SELKOX/selkox.h"
+#include "install/install.h"
 
 namespace {
 
 const char kUsage[] =
-    "usage: selko [--headless] [--trace] [--today YYYY-MM-DD]\n"
-    "       selko import-noaa DIR [--datum NAME] [--force]\n"
+    "usage: selko [--dir DIR] [--headless] [--trace] [--today YYYY-MM-DD]\n"
+    "       selko [--dir DIR] import-noaa DIR [--datum NAME] [--force]\n"
+    "       selko init [DIR] [--force]\n"
     "\n"
     "  --headless          keys from standard input (one byte a key), final screen\n"
     "                      to standard output; for scripts and tests\n"
     "  --trace             with --headless: also write the screen at every blocking read\n"
     "  --today YYYY-MM-DD  use this date as today\n"
+    "  --dir DIR           work in the station folder DIR (default: the current folder)\n"
+    "  init [DIR]          make DIR a station folder with every installed station;\n"
+    "                      run it once before the first start\n"
     "  import-noaa DIR     make a station file from NOAA harmonic constants in DIR\n"
     "                      (harcon.json, datums.json, station.json); run it in the\n"
     "                      folder that holds the station files\n";
@@ -37,7 +43,28 @@ bool validIsoDate(const std::string& s) {
 
 int main(int argc, char** argv) {
     using namespace selko;
+    // --dir DIR, anywhere on the line and for every verb: the station folder
+    // to work in. Taken out of the arguments before anything else reads them.
+    for (int i = 1; i < argc; ++i) {
+        const bool joined = std::strncmp(argv[i], "--dir=", 6) == 0;
+        if (!joined && std::strcmp(argv[i], "--dir") != 0) continue;
+        if (!joined && i + 1 >= argc) {
+            std::fprintf(stderr, "selko: --dir needs a folder\n%s", kUsage);
+            return 2;
+        }
+        const char* dir = joined ? argv[i] + 6 : argv[i + 1];
+        if (*dir == '\0' || chdir(dir) != 0) {
+            std::fprintf(stderr, "selko: cannot work in the folder '%s': %s\n", dir,
+                         *dir ? std::strerror(errno) : "no folder named");
+            return 2;
+        }
+        const int used = joined ? 1 : 2;
+        for (int k = i; k + used < argc; ++k) argv[k] = argv[k + used];
+        argc -= used;
+        break;
+    }
     if (argc >= 2 && std::strcmp(argv[1], "import-noaa") == 0) return runImportNoaa(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "init") == 0) return runInit(argc - 2, argv + 2);
 
     FrontEndOptions options;
     std::string today;

@@ -1,0 +1,118 @@
+// Installation as a user meets it: `cmake --install` into a prefix, then the
+// installed `selko init` in an empty folder and the installed program there.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "driver.h"
+
+namespace fs = std::filesystem;
+using selko::test::makeTempDir;
+using selko::test::readFile;
+
+namespace {
+
+struct Shell {
+    int status;
+    std::string out;
+};
+
+Shell sh(const std::string& command, const fs::path& work) {
+    const fs::path out = work / ".out";
+    const int rc = std::system((command + " > '" + out.string() + "' 2>&1").c_str());
+    Shell r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readFile(out)};
+    fs::remove(out);
+    return r;
+}
+
+// The build tree holds the binary and build/stations, the catalogue.
+fs::path buildDir() { return fs::path(SELKO_BINARY).parent_path(); }
+
+class Installed : public ::testing::Test {
+protected:
+    void SetUp() override {
+        work_ = makeTempDir("install");
+        prefix_ = work_ / "prefix";
+        const Shell r = sh("cmake --install '" + buildDir().string() + "' --prefix '" + prefix_.string() + "'", work_);
+        ASSERT_EQ(r.status, 0) << r.out;
+        selko_ = prefix_ / "bin" / "selko";
+        ASSERT_TRUE(fs::exists(selko_));
+    }
+    void TearDown() override { fs::remove_all(work_); }
+
+    Shell run(const std::string& args, const std::string& keys = "") {
+        selko::test::writeFile(work_ / ".keys", keys);
+        return sh("'" + selko_.string() + "' " + args + " < '" + (work_ / ".keys").string() + "'", work_);
+    }
+
+    fs::path work_, prefix_, selko_;
+};
+
+}  // namespace
+
+TEST_F(Installed, FilesAtTheirPlaces) {
+    EXPECT_TRUE(fs::is_regular_file(prefix_ / "share/man/man1/selko.1"));
+    const fs::path catalogue = prefix_ / "share/selko/stations";
+    // Exactly the catalogue the build made.
+    for (const auto& e : fs::directory_iterator(buildDir() / "stations"))
+        EXPECT_EQ(readFile(catalogue / e.path().filename()), readFile(e.path())) << e.path().filename();
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(catalogue)) ++n;
+    size_t m = 0;
+    for ([[maybe_unused]] const auto& e : fs::directory_iterator(buildDir() / "stations")) ++m;
+    EXPECT_EQ(n, m);
+    EXPECT_GE(n, 10u);  // the 8 NOAA stations, the list and the default at least
+}
+
+TEST_F(Installed, InitThenTheProgramInAFolderOfTheUsersOwn) {
+    const fs::path mine = work_ / "my tides";
+    Shell r = run("init '" + mine.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("selko --dir"), std::string::npos) << r.out;
+    ASSERT_TRUE(fs::exists(mine / "STALIST.T&C"));
+    EXPECT_EQ(readFile(mine / "STALIST.T&C"), readFile(prefix_ / "share/selko/stations/STALIST.T&C"));
+
+    // Comes up on Boston, the default.
+    const std::string today = " --headless --today 2026-12-13";
+    r = run("--dir '" + mine.string() + "'" + today, "  N\r Q\r");
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find("BOSTON, MA"), std::string::npos) << r.out;
+
+    // Menu E lists the catalogue; Seattle loads; menu G stores it.
+    r = run("--dir '" + mine.string() + "' --trace" + today, "  N\r E\rQ9447130.TID\r");
+    EXPECT_NE(r.out.find("TIDAL CONSTANTS ARE STORED FOR THE FOLLOWING STATIONS:"), std::string::npos);
+    EXPECT_NE(r.out.find("SEATTLE, WA"), std::string::npos);
+    r = run("--dir '" + mine.string() + "'" + today, "  N\r G\rQ9447130.TID\r");
+    ASSERT_EQ(r.status, 0);
+    // A second start comes up on Seattle, from this folder's DEFAULT.TID;
+    // the installed catalogue's default is still Boston.
+    r = run("--dir '" + mine.string() + "'" + today, "  N\r Q\r");
+    EXPECT_NE(r.out.find("SEATTLE, WA"), std::string::npos) << r.out;
+    EXPECT_NE(readFile(prefix_ / "share/selko/stations/DEFAULT.TID").find("BOSTON"), std::string::npos);
+
+    // A second init refuses to replace the user's list and default.
+    r = run("init '" + mine.string() + "'");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(readFile(mine / "DEFAULT.TID").find("SEATTLE"), std::string::npos);
+    // With --force the list and default are replaced, the user's station files kept.
+    selko::test::writeFile(mine / "9447130.TID", "my own copy");
+    r = run("init --force '" + mine.string() + "'");
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(readFile(mine / "DEFAULT.TID").find("BOSTON"), std::string::npos);
+    EXPECT_EQ(readFile(mine / "9447130.TID"), "my own copy");
+}
+
+TEST_F(Installed, EmptyFolderAndBadDirectory) {
+    // Started in an empty folder the program shows what it always showed.
+    const fs::path empty = work_ / "empty";
+    fs::create_directories(empty);
+    Shell r = run("--dir '" + empty.string() + "' --headless --today 2026-12-13", "  ");
+    EXPECT_NE(r.out.find("NO DEFAULT STATION SELECTED"), std::string::npos) << r.out;
+    r = run("--dir '" + (work_ / "no such folder").string() + "' --headless", "");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("cannot work in the folder"), std::string::npos) << r.out;
+    r = run("--dir", "");
+    EXPECT_EQ(r.status, 2);
+}
