@@ -82,7 +82,7 @@ public:
     Painter(cairo_t* cr, const GraphInput& in, int width, int height)
         : cr_(cr), in_(in), w_(width), h_(height), s_(std::clamp(std::min(width / 1200.0, height / 600.0), 0.5, 3.0)) {
         left_ = 64 * s_;
-        right_ = w_ - 18 * s_;
+        right_ = w_ - 76 * s_;  // the gutter names the reference lines
         top_ = 96 * s_;
         bottom_ = h_ - 66 * s_;
         span_ = in_.toMinute > in_.fromMinute ? in_.toMinute - in_.fromMinute : 1440;
@@ -102,6 +102,7 @@ public:
             drawReferenceLines();
             drawCurve();
         });
+        drawReferenceLabels();
         drawEvents();
         drawMoon();
         cairo_set_line_width(cr_, 1.2 * s_);
@@ -244,22 +245,33 @@ private:
             font(13, dayWidth >= 100 * s_);
             text(label, (x(a) + x(b)) / 2, bottom_ + 33 * s_, 0.5, kInk);
         }
-        // Month and year of the first day, under the axis at the left.
+        // Month and year of the first day, under the value axis.
         const ClockTime first = clockTime(in_.fromMinute);
+        static const char* const kMonthNames[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
         char my[24];
-        std::snprintf(my, sizeof my, "%d", static_cast<int>(first.day.year()));
+        std::snprintf(my, sizeof my, "%s %d", kMonthNames[static_cast<unsigned>(first.day.month()) - 1],
+                      static_cast<int>(first.day.year()));
         font(11);
         text(my, left_ - 6 * s_, bottom_ + 33 * s_, 1, kGrey);
     }
 
+    // In the gutter right of the plot, where no label of the curve goes.
+    void drawReferenceLabels() {
+        font(12, false, true);
+        const bool showMean = in_.meanLevel && std::fabs(*in_.meanLevel) > 1e-9;
+        double zeroY = y(0) + 4 * s_, meanY = showMean ? y(*in_.meanLevel) + 4 * s_ : 0;
+        if (showMean && std::fabs(zeroY - meanY) < 14 * s_) meanY = zeroY - 14 * s_;
+        text(in_.current ? "slack" : "datum", right_ + 5 * s_, zeroY, 0, kGrey);
+        if (showMean) text("mean " + valueText(*in_.meanLevel, in_.valueDecimals), right_ + 5 * s_, meanY, 0, kGrey);
+    }
+
     void drawReferenceLines() {
-        font(11.5, false, true);
         cairo_set_line_width(cr_, 1.3 * s_);
         color(cr_, kGrey);
         cairo_move_to(cr_, left_, y(0));
         cairo_line_to(cr_, right_, y(0));
         cairo_stroke(cr_);
-        text(in_.current ? "0 slack water" : "0 chart datum", right_ - 6 * s_, y(0) - 4 * s_, 1, kGrey, true);
         if (in_.meanLevel && std::fabs(*in_.meanLevel) > 1e-9) {
             const double dash[] = {7 * s_, 5 * s_};
             cairo_set_dash(cr_, dash, 2, 0);
@@ -268,8 +280,6 @@ private:
             cairo_line_to(cr_, right_, y(*in_.meanLevel));
             cairo_stroke(cr_);
             cairo_set_dash(cr_, nullptr, 0, 0);
-            text("mean level " + valueText(*in_.meanLevel, in_.valueDecimals), right_ - 6 * s_,
-                 y(*in_.meanLevel) - 4 * s_, 1, kGrey, true);
         }
     }
 

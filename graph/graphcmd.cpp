@@ -214,8 +214,12 @@ StationGraph makeStationGraph(const GraphRequest& request) {
         } catch (const std::exception&) {
             fail("station file " + request.stationFile + ": unknown time zone \"" + *zoneName + "\" on line 42");
         }
-        const auto info = zone->get_info(sys_days(request.from));
-        sg.utcOffsetMinutes = static_cast<int>(duration_cast<minutes>(info.offset - info.save).count());
+        // The system's zone files tell summer time only by a flag (save is
+        // then 1 minute, not the hour), so the standard offset is read from
+        // the next period without summer time.
+        auto info = zone->get_info(sys_days(request.from));
+        for (int i = 0; i < 4 && info.save != minutes(0); ++i) info = zone->get_info(info.end);
+        sg.utcOffsetMinutes = static_cast<int>(duration_cast<minutes>(info.offset).count());
         g.timeZoneLabel = "local standard time " + offsetText(sg.utcOffsetMinutes) + " (" + *zoneName + ")";
     } else if (sg.position) {
         sg.utcOffsetMinutes = static_cast<int>(std::lround(sg.position->longitude / 15)) * 60;
