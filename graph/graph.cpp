@@ -5,8 +5,12 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <png.h>
 
 #include <algorithm>
+#include <bit>
+#include <csetjmp>
+#include <cstddef>
 #include <cmath>
 #include <cstdio>
 #include <stdexcept>
@@ -288,8 +292,16 @@ private:
         color(cr_, kCurve);
         cairo_set_line_width(cr_, 2.2 * s_);
         cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
-        cairo_move_to(cr_, x(in_.samples.front().minute), y(in_.samples.front().value));
-        for (const Sample& p : in_.samples) cairo_line_to(cr_, x(p.minute), y(p.value));
+        // Points closer than half a pixel add nothing to the drawn line but
+        // time: a month of six-minute samples is seven to a pixel.
+        double lastX = x(in_.samples.front().minute);
+        cairo_move_to(cr_, lastX, y(in_.samples.front().value));
+        for (size_t i = 1; i < in_.samples.size(); ++i) {
+            const double px = x(in_.samples[i].minute);
+            if (px - lastX < 0.5 && i + 1 < in_.samples.size()) continue;
+            cairo_line_to(cr_, px, y(in_.samples[i].value));
+            lastX = px;
+        }
         cairo_stroke(cr_);
     }
 
@@ -391,6 +403,47 @@ private:
     double vmin_, vmax_;
 };
 
+void pngWrite(png_structp png, png_bytep data, size_t length) {
+    static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), length);
+}
+void pngFlush(png_structp) {}
+
+// The image as a PNG with zlib's fastest setting and the Up filter (the
+// pictures are mostly flat colour): for a month at 1200 x 600 it takes
+// half the time of cairo's own encoder at about 20% more bytes
+// (bench/bench_graph.cpp). Returns false when libpng fails.
+bool encodePng(cairo_surface_t* surface, std::string& out) {
+    cairo_surface_flush(surface);
+    const int width = cairo_image_surface_get_width(surface), height = cairo_image_surface_get_height(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    unsigned char* data = cairo_image_surface_get_data(surface);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png) return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info || setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, info ? &info : nullptr);
+        return false;
+    }
+    png_set_write_fn(png, &out, pngWrite, pngFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_write_info(png, info);
+    // cairo's RGB24 is a native 32-bit 0xXXRRGGBB: B, G, R, X in memory on
+    // a little-endian machine.
+    if constexpr (std::endian::native == std::endian::little) {
+        png_set_bgr(png);
+        png_set_filler(png, 0, PNG_FILLER_AFTER);
+    } else {
+        png_set_filler(png, 0, PNG_FILLER_BEFORE);
+    }
+    for (int row = 0; row < height; ++row) png_write_row(png, data + static_cast<ptrdiff_t>(row) * stride);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 void check(cairo_status_t status, const char* what) {
     if (status != CAIRO_STATUS_SUCCESS)
         throw std::runtime_error(std::string(what) + ": " + cairo_status_to_string(status));
@@ -416,9 +469,9 @@ std::string renderGraph(const GraphInput& input, Format format, int width, int h
     const cairo_status_t drawn = cairo_status(cr);
     cairo_destroy(cr);
     if (format == Format::Png && drawn == CAIRO_STATUS_SUCCESS) {
-        const cairo_status_t written = cairo_surface_write_to_png_stream(surface, appendBytes, &out);
+        const bool written = encodePng(surface, out);
         cairo_surface_destroy(surface);
-        check(written, "cannot encode the PNG");
+        if (!written) throw std::runtime_error("cannot encode the PNG");
     } else {
         cairo_surface_finish(surface);
         const cairo_status_t finished = cairo_surface_status(surface);
