@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "graph/graph.h"
 
@@ -240,6 +241,8 @@ private:
             const unsigned mo = static_cast<unsigned>(t.day.month());
             if (dayWidth >= 100 * s_)
                 std::snprintf(label, sizeof label, "%s %u %s", kDays[t.weekday.c_encoding()], md, kMonths[mo - 1]);
+            else if (md == 1)  // a new month shows its name
+                std::snprintf(label, sizeof label, "%s", kMonths[mo - 1]);
             else if (dayWidth >= 26 * s_)
                 std::snprintf(label, sizeof label, "%u", md);
             else if (md % 5 == 1 && md != 31)
@@ -373,9 +376,14 @@ private:
         const double cy = 76 * s_, r = 8 * s_;
         font(12);
         double lastRight = -1e9;
+        std::vector<double> icons;
+        for (const MoonMark& m : in_.moonPhases)
+            if (m.minute >= in_.fromMinute && m.minute <= in_.toMinute) icons.push_back(x(m.minute));
+        size_t index = 0;
         for (const MoonMark& m : in_.moonPhases) {
             if (m.minute < in_.fromMinute || m.minute > in_.toMinute) continue;
             const double px = x(m.minute);
+            const double nextIcon = ++index < icons.size() ? icons[index] - r - 4 * s_ : 1e9;
             moonIcon(px, cy, r, m.phase);
             const double dash[] = {2 * s_, 3 * s_};
             cairo_set_dash(cr_, dash, 2, 0);
@@ -390,8 +398,11 @@ private:
             // Right of the icon, or left of it near the right edge.
             const bool leftSide = px + r + 4 * s_ + lw > w_ - 4 * s_;
             const double lx = leftSide ? px - r - 4 * s_ - lw : px + r + 4 * s_;
-            if (lx < lastRight + 4 * s_) continue;
-            lastRight = lx + lw;
+            // A label that would run into a neighbour is left out; the icon
+            // and its line stay.
+            const bool fits = lx >= lastRight + 4 * s_ && (leftSide || lx + lw <= nextIcon);
+            lastRight = std::max(px + r, fits ? lx + lw : 0.0);
+            if (!fits) continue;
             text(label, lx, cy + 4 * s_, 0, kInk);
         }
     }

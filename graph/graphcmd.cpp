@@ -344,8 +344,10 @@ int runGraph(int argc, char** argv) {
     }
     if (station.empty()) return usageError("which station file?");
     if (!from) {
-        const auto now = floor<days>(system_clock::now());
-        from = now;
+        // Today as the dialogue has it: the machine's local date.
+        const std::string today = systemDateText("");  // MM-DD-YYYY
+        from = parseDay(today.substr(6, 4) + "-" + today.substr(0, 2) + "-" + today.substr(3, 2));
+        if (!from) return usageError("cannot tell today's date; give --from");
     }
     if (!to) to = *from + days(6);
     if (*to < *from) return usageError("--to comes before --from");
