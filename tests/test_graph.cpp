@@ -352,6 +352,22 @@ TEST_F(GraphTest, ClockOffsetComesFromTheZoneLineElseFromTheLongitude) {
         const double utcMinute = static_cast<double>(sys_days(2026y / 8 / 20).time_since_epoch().count()) * 1440 + 166;
         EXPECT_NEAR(g.input.moonPhases[0].minute, utcMinute + c.offset, 1.0);
     }
+    // A station line without a position: no sun; with no zone line either,
+    // no moon (its clock is unknown), and the title says so.
+    std::string noPosition = sf;
+    noPosition.replace(noPosition.find("37\xF8"), 21, std::string(21, '-'));
+    writeFile(dir_ / "Z.TID", noPosition);
+    StationGraph unknown = sanFranciscoWeek("Z.TID");
+    EXPECT_FALSE(unknown.position);
+    EXPECT_TRUE(unknown.input.nights.empty());
+    EXPECT_TRUE(unknown.input.moonPhases.empty());
+    EXPECT_NE(unknown.input.timeZoneLabel.find("UTC offset unknown"), std::string::npos);
+    EXPECT_EQ(unknown.input.events.size(), sanFranciscoWeek().input.events.size());
+    writeFile(dir_ / "Z.TID", noPosition + "TZ=America/Los_Angeles\r\n");
+    unknown = sanFranciscoWeek("Z.TID");
+    EXPECT_TRUE(unknown.input.nights.empty());
+    EXPECT_EQ(unknown.input.moonPhases.size(), 1u);
+
     writeFile(dir_ / "Z.TID", sf + "TZ=Mars/Olympus_Mons\r\n");
     try {
         sanFranciscoWeek("Z.TID");
@@ -378,6 +394,26 @@ TEST_F(GraphTest, NightsRunFromSunsetToSunriseInTheStationsClock) {
 }
 
 // ---- the picture -----------------------------------------------------------
+
+// The renderer takes whatever a caller gives: nothing to draw, a flat
+// curve, events outside the interval, a picture of the smallest size.
+TEST(GraphRender, DrawsDegenerateInputsInEveryFormat) {
+    GraphInput empty;
+    GraphInput flat;
+    flat.fromMinute = 0;
+    flat.toMinute = 1440;
+    flat.samples = {{0, 0.5}, {720, 0.5}, {1440, 0.5}};
+    flat.events = {{TideEventKind::High, -100, 9}, {TideEventKind::Slack, 5000, 0}};
+    flat.nights = {{-50, 300}, {1200, 9999}};
+    flat.moonPhases = {{astro::EventKind::FullMoon, 1439}};
+    for (const GraphInput* in : {&empty, &flat})
+        for (Format f : {Format::Png, Format::Svg, Format::Pdf})
+            for (auto [w, h] : {std::pair{1, 1}, std::pair{200, 200}, std::pair{1200, 600}})
+                EXPECT_GT(renderGraph(*in, f, w, h).size(), 40u) << static_cast<int>(f) << " " << w;
+    EXPECT_THROW(renderGraph(flat, Format::Png, 0, 600), std::runtime_error);
+    EXPECT_THROW(renderGraph(flat, Format::Png, 40000, 600), std::runtime_error);
+}
+
 
 // Pixels differing by more than 48 in a channel between two PNGs of the
 // same size (every pixel when the sizes differ).
