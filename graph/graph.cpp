@@ -1,7 +1,7 @@
 // The renderer: one cairo drawing for PNG, SVG and PDF. Sizes and fonts
 // scale with the picture; at 1200 x 600 the labels are 13 px DejaVu Sans,
-// readable without zooming (docs/graph-example.png; the reference picture in
-// tests/data/graph/ pins the drawing, tests/test_graph.cpp).
+// readable without zooming (docs/graph-9414290-2026-08-15.png; the reference
+// picture in tests/data/graph/ pins the drawing, tests/test_graph.cpp).
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>

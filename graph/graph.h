@@ -81,7 +81,10 @@ struct StationGraph {
 };
 
 // Loads the station file and computes curve, extremes (and slack water for
-// a current station), nights and moon phases for the interval. Throws
+// a current station), nights and moon phases for the interval. It works
+// through the shared program state, as the dialogue's loader and search do
+// (the station and the engine's tables are left loaded): call it from a
+// command, not while the dialogue runs. Throws
 // std::runtime_error with a message for the user when the file is missing
 // or unreadable, or its TZ= line names an unknown zone.
 StationGraph makeStationGraph(const GraphRequest& request);
