@@ -5,6 +5,7 @@
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
 #include <cairo.h>
+#include <fontconfig/fontconfig.h>
 #include <png.h>
 
 #include <algorithm>
@@ -224,7 +225,7 @@ private:
                 cairo_stroke(cr_);
                 if (hr != 0 && tickHours < 24) {
                     font(10.5);
-                    char b[4];
+                    char b[16];
                     std::snprintf(b, sizeof b, "%02d", hr);
                     text(b, px, bottom_ + 15 * s_, 0.5, kGrey);
                 }
@@ -491,6 +492,11 @@ std::string renderGraph(const GraphInput& input, Format format, int width, int h
     }
     check(drawn, "cannot draw the picture");
     return out;
+}
+
+void releaseFontCaches() {
+    cairo_debug_reset_static_data();
+    FcFini();
 }
 
 }  // namespace selko::graph

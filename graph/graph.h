@@ -64,6 +64,12 @@ struct GraphInput {
 // fails. Sizes are clamped by the caller (graphcmd.cpp: 200..8000).
 std::string renderGraph(const GraphInput& input, Format format, int width, int height);
 
+// Gives back what cairo and fontconfig keep for fonts between pictures, so
+// that a program ends with nothing allocated (the sanitizer builds check
+// leaks). Call it once, after the last picture; a later render loads the
+// fonts again.
+void releaseFontCaches();
+
 // ---- the station's side (graphcmd.cpp) ----------------------------------
 
 struct GraphRequest {

@@ -365,6 +365,7 @@ int runGraph(int argc, char** argv) {
     try {
         const StationGraph sg = makeStationGraph({station, *from, *to});
         const std::string picture = renderGraph(sg.input, *format, width, height);
+        releaseFontCaches();
         if (output == "-") {
             if (std::fwrite(picture.data(), 1, picture.size(), stdout) != picture.size() || std::fflush(stdout) != 0)
                 fail("cannot write to standard output");

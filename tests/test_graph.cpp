@@ -50,6 +50,13 @@ CommandResult runGraphCommand(const fs::path& dir, const std::vector<std::string
     return r;
 }
 
+// The test program ends with the font caches of the pictures given back.
+class FontCaches : public ::testing::Environment {
+public:
+    void TearDown() override { releaseFontCaches(); }
+};
+const auto* const kFontCaches = ::testing::AddGlobalTestEnvironment(new FontCaches);
+
 // Runs the library in `dir` (station files are looked up in the working
 // folder) and comes back.
 class InFolder {
