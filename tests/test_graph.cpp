@@ -38,10 +38,12 @@ struct CommandResult {
     std::string err;
 };
 
-CommandResult runGraphCommand(const fs::path& dir, const std::vector<std::string>& args) {
+// Standard output goes to `out` in `dir` when given.
+CommandResult runGraphCommand(const fs::path& dir, const std::vector<std::string>& args,
+                              const std::string& out = "/dev/null") {
     std::string cmd = "cd '" + dir.string() + "' && '" SELKO_BINARY "' graph";
     for (const auto& a : args) cmd += " '" + a + "'";
-    cmd += " </dev/null >/dev/null 2>.err";
+    cmd += " </dev/null >'" + out + "' 2>.err";
     const int rc = std::system(cmd.c_str());
     CommandResult r;
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
@@ -190,6 +192,16 @@ TEST_F(GraphTest, WritesEachFormatAtTheAskedSize) {
         EXPECT_EQ(size.width, c.width) << c.file;
         EXPECT_EQ(size.height, c.height) << c.file;
     }
+}
+
+TEST_F(GraphTest, WritesToStandardOutputWithoutAFile) {
+    const CommandResult r = runGraphCommand(dir_, {"9414290.TID", "--format", "svg", "-o", "-"}, "piped.svg");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Size size = svgSize(readFile(dir_ / "piped.svg"));
+    EXPECT_EQ(size.width, 1200);
+    EXPECT_EQ(size.height, 600);
+    EXPECT_FALSE(fs::exists(dir_ / "-"));
+    EXPECT_FALSE(fs::exists(dir_ / "9414290.svg"));
 }
 
 TEST_F(GraphTest, RefusesWhatItCannotDrawAndWritesNothing) {
