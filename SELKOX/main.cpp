@@ -9,6 +9,7 @@
 
 #include "SELKOX/selkox.h"
 #include "install/install.h"
+#include "graph/graph.h"
 
 namespace {
 
@@ -16,6 +17,8 @@ const char kUsage[] =
     "usage: selko [--dir DIR] [--headless] [--trace] [--today YYYY-MM-DD]\n"
     "       selko [--dir DIR] import-noaa DIR [--datum NAME] [--force]\n"
     "       selko init [DIR] [--force]\n"
+    "       selko [--dir DIR] graph STATION [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--format png|svg|pdf]\n"
+    "                   [--width W] [--height H] [-o FILE]\n"
     "\n"
     "  --headless          keys from standard input (one byte a key), final screen\n"
     "                      to standard output; for scripts and tests\n"
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "import-noaa") == 0) return runImportNoaa(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "init") == 0) return runInit(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "graph") == 0) return graph::runGraph(argc - 2, argv + 2);
 
     FrontEndOptions options;
     std::string today;

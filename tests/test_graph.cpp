@@ -1,0 +1,492 @@
+// Pictures of the tide: `selko graph` through the real binary (files of the
+// asked format and size, read back by parsers of those formats; errors), the
+// events it marks against the dialogue's own highs-and-lows table and NOAA's
+// published ones, slack water of a current, the clock's offset, nights, and
+// one picture against a stored reference PNG.
+#include <cairo.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SELKOX/selkox.h"
+#include "driver.h"
+#include "graph/graph.h"
+
+using namespace selko;
+using namespace selko::graph;
+using namespace std::chrono;
+namespace fs = std::filesystem;
+using selko::test::readFile;
+using selko::test::writeFile;
+
+namespace {
+
+const fs::path kSource = SELKO_SOURCE_DIR;
+const fs::path kReferencePng = kSource / "tests/data/graph/9414290-2026-08-15.png";
+
+struct CommandResult {
+    int status = -1;
+    std::string err;
+};
+
+// Standard output goes to `out` in `dir` when given.
+CommandResult runGraphCommand(const fs::path& dir, const std::vector<std::string>& args,
+                              const std::string& out = "/dev/null") {
+    std::string cmd = "cd '" + dir.string() + "' && '" SELKO_BINARY "' graph";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    cmd += " </dev/null >'" + out + "' 2>.err";
+    const int rc = std::system(cmd.c_str());
+    CommandResult r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.err = readFile(dir / ".err");
+    fs::remove(dir / ".err");
+    return r;
+}
+
+// The test program ends with the font caches of the pictures given back.
+class FontCaches : public ::testing::Environment {
+public:
+    void TearDown() override { releaseFontCaches(); }
+};
+const auto* const kFontCaches = ::testing::AddGlobalTestEnvironment(new FontCaches);
+
+// Runs the library in `dir` (station files are looked up in the working
+// folder) and comes back.
+class InFolder {
+public:
+    explicit InFolder(const fs::path& dir) : old_(fs::current_path()) { fs::current_path(dir); }
+    ~InFolder() { fs::current_path(old_); }
+
+private:
+    fs::path old_;
+};
+
+class GraphTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = selko::test::makeTempDir("graph");
+        fs::copy_file(kSource / "stations/9414290.TID", dir_ / "9414290.TID");
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    StationGraph sanFranciscoWeek(const std::string& file = "9414290.TID") {
+        InFolder in(dir_);
+        return makeStationGraph({file, sys_days(2026y / 8 / 15), sys_days(2026y / 8 / 21)});
+    }
+
+    fs::path dir_;
+};
+
+// ---- readers of the three formats -------------------------------------------
+
+struct Size {
+    int width = 0, height = 0;
+};
+
+Size pngSize(const fs::path& p) {
+    cairo_surface_t* s = cairo_image_surface_create_from_png(p.c_str());
+    EXPECT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS) << p;
+    const Size size{cairo_image_surface_get_width(s), cairo_image_surface_get_height(s)};
+    cairo_surface_destroy(s);
+    return size;
+}
+
+// Checks that the tags nest (a small XML reader: declarations, comments and
+// self-closing tags understood) and returns the root element's width and
+// height attributes in px.
+Size svgSize(const std::string& xml) {
+    std::vector<std::string> open;
+    std::string rootTag;
+    for (size_t i = xml.find('<'); i != std::string::npos; i = xml.find('<', i + 1)) {
+        const size_t end = xml.find('>', i);
+        if (end == std::string::npos) {
+            ADD_FAILURE() << "unterminated tag";
+            return {};
+        }
+        const std::string tag = xml.substr(i + 1, end - i - 1);
+        if (tag.empty() || tag[0] == '?' || tag[0] == '!') continue;
+        if (tag[0] == '/') {
+            const std::string name = tag.substr(1, tag.find_first_of(" \t\n") - 1);
+            if (open.empty() || open.back() != name) {
+                ADD_FAILURE() << "closing " << name << " does not match";
+                return {};
+            }
+            open.pop_back();
+            continue;
+        }
+        const std::string name = tag.substr(0, tag.find_first_of(" \t\n/"));
+        if (rootTag.empty()) rootTag = tag;
+        else if (open.empty()) ADD_FAILURE() << "second root element " << name;
+        if (tag.back() != '/') open.push_back(name);
+    }
+    EXPECT_TRUE(open.empty()) << "unclosed elements";
+    EXPECT_EQ(rootTag.substr(0, 4), "svg ");
+    std::smatch w, h;
+    Size size;
+    if (std::regex_search(rootTag, w, std::regex(" width=\"([0-9.]+)(px)?\"")))
+        size.width = static_cast<int>(std::lround(std::stod(w[1])));
+    if (std::regex_search(rootTag, h, std::regex(" height=\"([0-9.]+)(px)?\"")))
+        size.height = static_cast<int>(std::lround(std::stod(h[1])));
+    return size;
+}
+
+// Header, trailer, the cross-reference table where startxref says, and the
+// page's MediaBox.
+Size pdfSize(const std::string& pdf) {
+    EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
+    EXPECT_NE(pdf.find("%%EOF", pdf.size() - 8), std::string::npos);
+    std::smatch m;
+    const std::string tail = pdf.substr(pdf.size() > 64 ? pdf.size() - 64 : 0);
+    if (std::regex_search(tail, m, std::regex("startxref\\s+([0-9]+)"))) {
+        const size_t at = std::stoul(m[1]);
+        EXPECT_EQ(pdf.substr(at, 4), "xref");
+    } else {
+        ADD_FAILURE() << "no startxref";
+    }
+    Size size;
+    if (std::regex_search(pdf, m, std::regex("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)\\s*\\]"))) {
+        size.width = static_cast<int>(std::lround(std::stod(m[1])));
+        size.height = static_cast<int>(std::lround(std::stod(m[2])));
+    }
+    return size;
+}
+
+// ---- the command -----------------------------------------------------------
+
+TEST_F(GraphTest, WritesEachFormatAtTheAskedSize) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string file;
+        int width, height;
+    };
+    const std::vector<Case> cases = {
+        {{"--format", "png"}, "9414290.png", 1200, 600},  // default name and size
+        {{"--width", "900", "--height", "450", "-o", "week.svg"}, "week.svg", 900, 450},  // format from the name
+        {{"--format", "pdf", "--width", "1000", "--height", "500", "-o", "out.bin"}, "out.bin", 1000, 500},
+        {{"--format", "PNG", "--width", "640", "--height", "480", "-o", "small.png"}, "small.png", 640, 480},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"9414290.tid", "--from", "2026-08-15", "--to", "2026-08-21"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CommandResult r = runGraphCommand(dir_, args);
+        ASSERT_EQ(r.status, 0) << c.file << ": " << r.err;
+        const fs::path out = dir_ / c.file;
+        ASSERT_TRUE(fs::exists(out)) << c.file;
+        const std::string bytes = readFile(out);
+        Size size;
+        if (bytes.substr(1, 3) == "PNG")
+            size = pngSize(out);
+        else if (bytes.substr(0, 5) == "<?xml")
+            size = svgSize(bytes);
+        else
+            size = pdfSize(bytes);
+        EXPECT_EQ(size.width, c.width) << c.file;
+        EXPECT_EQ(size.height, c.height) << c.file;
+    }
+}
+
+TEST_F(GraphTest, WritesToStandardOutputWithoutAFile) {
+    const CommandResult r = runGraphCommand(dir_, {"9414290.TID", "--format", "svg", "-o", "-"}, "piped.svg");
+    ASSERT_EQ(r.status, 0) << r.err;
+    const Size size = svgSize(readFile(dir_ / "piped.svg"));
+    EXPECT_EQ(size.width, 1200);
+    EXPECT_EQ(size.height, 600);
+    EXPECT_FALSE(fs::exists(dir_ / "-"));
+    EXPECT_FALSE(fs::exists(dir_ / "9414290.svg"));
+}
+
+TEST_F(GraphTest, RefusesWhatItCannotDrawAndWritesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {{}, 2, "which station file?"},
+        {{"NOSUCH.TID", "-o", "x.png"}, 1, "cannot read station file NOSUCH.TID"},
+        {{"9414290.TID", "--from", "2026-02-30", "-o", "x.png"}, 2, "--from needs a date"},
+        {{"9414290.TID", "--from", "2026-08-15", "--to", "2026-08-14", "-o", "x.png"}, 2, "--to comes before --from"},
+                {{"9414290.TID", "--from", "2026-01-01", "--to", "2027-01-02", "-o", "x.png"}, 2, "at most 366 days"},
+        {{"9414290.TID", "--format", "gif", "-o", "x.png"}, 2, "png, svg or pdf"},
+        {{"9414290.TID", "--width", "50", "-o", "x.png"}, 2, "200 to 8000"},
+        {{"9414290.TID", "--height", "12abc", "-o", "x.png"}, 2, "200 to 8000"},
+        {{"9414290.TID", "--bogus", "-o", "x.png"}, 2, "unexpected option '--bogus'"},
+        {{"9414290.TID", "-o"}, 2, "-o needs a file name"},
+    };
+    writeFile(dir_ / "BROKEN.TID", "0,0\r\n1,0\r\n0.5,xyz\r\n");
+    for (const Case& c : cases) {
+        const CommandResult r = runGraphCommand(dir_, c.args);
+        EXPECT_EQ(r.status, c.status) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "x.png")) << c.message;
+    }
+    const CommandResult broken = runGraphCommand(dir_, {"BROKEN.TID", "-o", "x.png"});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.err.find("BROKEN.TID, line 3"), std::string::npos) << broken.err;
+    EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+// ---- the events ------------------------------------------------------------
+
+// The entries of the dialogue's highs-and-lows table at start-up (menu A's
+// search), as "YYYY/MM/DD HHMM value".
+std::vector<std::string> menuAEntries(const fs::path& dir) {
+    const auto run = selko::test::runSelko(dir, "  N\r", {"--today", "2026-08-15"});
+    std::vector<std::string> out;
+    const std::regex day("^(\\d{4}/\\d\\d/\\d\\d) [A-Z]{2}");
+    const std::regex entry(" {3,5}(\\d{4}) +(-?\\d+\\.\\d\\d)");
+    for (const std::string& row : run.rows()) {
+        std::smatch d;
+        if (!std::regex_search(row, d, day)) continue;
+        const std::string rest = row.substr(13);
+        for (auto it = std::sregex_iterator(rest.begin(), rest.end(), entry); it != std::sregex_iterator(); ++it)
+            out.push_back(d[1].str() + " " + (*it)[1].str() + " " + (*it)[2].str());
+    }
+    return out;
+}
+
+std::string entryText(const TideEvent& e, int decimals) {
+    const long long m = std::llround(e.minute);
+    const year_month_day ymd{sys_days(days(m / 1440))};
+    char b[64];
+    std::snprintf(b, sizeof b, "%04d/%02u/%02u %02lld%02lld %.*f", static_cast<int>(ymd.year()),
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), m % 1440 / 60, m % 60,
+                  decimals, e.value);
+    return b;
+}
+
+TEST_F(GraphTest, MarksTheSameHighsAndLowsAsTheDialoguesTable) {
+    fs::copy_file(dir_ / "9414290.TID", dir_ / "DEFAULT.TID");
+    std::vector<std::string> table = menuAEntries(dir_);
+    // The table runs one extreme past the last day; the picture ends there.
+    ASSERT_FALSE(table.empty());
+    ASSERT_EQ(table.back().substr(0, 10), "2026/08/22");
+    table.pop_back();
+
+    const StationGraph sg = sanFranciscoWeek();
+    std::vector<std::string> marked;
+    for (const TideEvent& e : sg.input.events) marked.push_back(entryText(e, 2));
+    EXPECT_EQ(marked, table);
+    for (const TideEvent& e : sg.input.events)
+        EXPECT_TRUE(e.kind == TideEventKind::High || e.kind == TideEventKind::Low);
+}
+
+TEST_F(GraphTest, HighsAndLowsAgreeWithNoaasPublishedOnes) {
+    const StationGraph sg = sanFranciscoWeek();
+    const auto file = nlohmann::json::parse(readFile(kSource / "tests/data/noaa/9414290/hilo_2026-08-15_2026-08-21.json"));
+    std::vector<TideEvent> published;
+    for (const auto& e : file.at("predictions")) {
+        int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+        std::sscanf(e["t"].get<std::string>().c_str(), "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi);
+        // UTC to the station's standard time, UTC-8
+        const double minute = static_cast<double>(sys_days(year(y) / mo / d).time_since_epoch().count()) * 1440 +
+                              h * 60 + mi - 480;
+        if (minute < sg.input.fromMinute) continue;
+        published.push_back({e["type"] == "H" ? TideEventKind::High : TideEventKind::Low, minute,
+                             std::stod(e["v"].get<std::string>())});
+    }
+    // NOAA's week ends at 2026-08-22 00:00 UTC, 16:00 of the last day here.
+    std::vector<TideEvent> ours;
+    for (const TideEvent& e : sg.input.events)
+        if (e.minute < sg.input.toMinute - 480) ours.push_back(e);
+    ASSERT_EQ(ours.size(), published.size());
+    ASSERT_GE(ours.size(), 24u);
+    for (size_t i = 0; i < published.size(); ++i) {
+        EXPECT_EQ(ours[i].kind, published[i].kind) << i;
+        EXPECT_NEAR(ours[i].minute, published[i].minute, 2.0) << i;
+        EXPECT_NEAR(ours[i].value, published[i].value, 0.02) << i;
+    }
+}
+
+// A current of one constituent, M2 at 2 knots: floods and ebbs of 2 knots
+// times M2's node factor alternate every half M2 period (6.21 h) and slack
+// water falls exactly half-way between them.
+TEST_F(GraphTest, CurrentStationHasSlackWaterHalfWayBetweenFloodAndEbb) {
+    std::string text = "15,195\r\n0,1\r\n2,30\r\n";
+    for (int i = 2; i <= kConstituents; ++i) text += "0,0\r\n";
+    text += "\"TEST CURRENT---------------------------- 37\xF8" "48.0'N 122\xF8" "30.0'W--(CURR.TID)\"\r\n\"ENGLISH\"\r\n";
+    writeFile(dir_ / "CURR.TID", text);
+    const StationGraph sg = sanFranciscoWeek("CURR.TID");
+    const GraphInput& g = sg.input;
+    EXPECT_TRUE(g.current);
+    EXPECT_EQ(g.unitsWord, "knots");
+    EXPECT_FALSE(g.meanLevel);
+    ASSERT_GE(g.events.size(), 50u);
+    const double strongest = 2 * state.factors.nodeFactor[1];  // the interval's M2 node factor
+    std::vector<double> slacks;
+    for (size_t i = 0; i < g.events.size(); ++i) {
+        const TideEvent& e = g.events[i];
+        if (e.kind != TideEventKind::Slack) {
+            EXPECT_NEAR(std::fabs(e.value), strongest, 1e-6);
+            EXPECT_EQ(e.kind, e.value > 0 ? TideEventKind::Flood : TideEventKind::Ebb);
+            continue;
+        }
+        slacks.push_back(e.minute);
+        if (i == 0 || i + 1 == g.events.size()) continue;
+        const TideEvent& before = g.events[i - 1];
+        const TideEvent& after = g.events[i + 1];
+        ASSERT_NE(before.kind, TideEventKind::Slack);
+        ASSERT_NE(after.kind, TideEventKind::Slack);
+        EXPECT_NE(before.kind, after.kind);
+        EXPECT_NEAR(e.minute, (before.minute + after.minute) / 2, 0.5);  // the search stops within 0.3 min
+    }
+    // Half an M2 period, 180 / 28.9841042 degrees an hour = 6.21031 h,
+    // between slacks: 27 or 28 of them in 7 days.
+    EXPECT_TRUE(slacks.size() == 27 || slacks.size() == 28) << slacks.size();
+    for (size_t i = 1; i < slacks.size(); ++i) EXPECT_NEAR(slacks[i] - slacks[i - 1], 6.210313 * 60, 0.05) << i;
+}
+
+// ---- the clock ---------------------------------------------------------------
+
+TEST_F(GraphTest, ClockOffsetComesFromTheZoneLineElseFromTheLongitude) {
+    // The bundled file without its own zone line; each case adds one.
+    std::string sf = readFile(dir_ / "9414290.TID");
+    ASSERT_NE(sf.find("TZ="), std::string::npos);
+    sf.erase(sf.find("TZ="));
+    struct Case {
+        std::string line42;
+        int offset;
+        std::string label;
+    };
+    const std::vector<Case> cases = {
+        {"", -480, "UTC\u221208:00 (from the longitude 122\u00b028.0'W)"},
+        // the zone's standard offset, not the summer time in force in August
+        {"TZ=America/Los_Angeles\r\n", -480, "UTC\u221208:00 (America/Los_Angeles)"},
+        {"TZ=Asia/Kolkata\r\n", 330, "UTC+05:30 (Asia/Kolkata)"},
+        {"TZ=America/Los_Angeles  \r\n", -480, "(America/Los_Angeles)"},
+    };
+    for (const Case& c : cases) {
+        writeFile(dir_ / "Z.TID", sf + c.line42);
+        const StationGraph g = sanFranciscoWeek("Z.TID");
+        EXPECT_EQ(g.utcOffsetMinutes, c.offset) << c.line42;
+        EXPECT_NE(g.input.timeZoneLabel.find(c.label), std::string::npos) << g.input.timeZoneLabel;
+        // The moon's first quarter of 2026-08-20 02:46 UTC, in that clock.
+        ASSERT_EQ(g.input.moonPhases.size(), 1u);
+        const double utcMinute = static_cast<double>(sys_days(2026y / 8 / 20).time_since_epoch().count()) * 1440 + 166;
+        EXPECT_NEAR(g.input.moonPhases[0].minute, utcMinute + c.offset, 1.0);
+    }
+    // A station line without a position: no sun; with no zone line either,
+    // no moon (its clock is unknown), and the title says so.
+    std::string noPosition = sf;
+    noPosition.replace(noPosition.find("37\xF8"), 21, std::string(21, '-'));
+    writeFile(dir_ / "Z.TID", noPosition);
+    StationGraph unknown = sanFranciscoWeek("Z.TID");
+    EXPECT_FALSE(unknown.position);
+    EXPECT_TRUE(unknown.input.nights.empty());
+    EXPECT_TRUE(unknown.input.moonPhases.empty());
+    EXPECT_NE(unknown.input.timeZoneLabel.find("UTC offset unknown"), std::string::npos);
+    EXPECT_EQ(unknown.input.events.size(), sanFranciscoWeek().input.events.size());
+    writeFile(dir_ / "Z.TID", noPosition + "TZ=America/Los_Angeles\r\n");
+    unknown = sanFranciscoWeek("Z.TID");
+    EXPECT_TRUE(unknown.input.nights.empty());
+    EXPECT_EQ(unknown.input.moonPhases.size(), 1u);
+
+    writeFile(dir_ / "Z.TID", sf + "TZ=Mars/Olympus_Mons\r\n");
+    try {
+        sanFranciscoWeek("Z.TID");
+        ADD_FAILURE() << "an unknown zone must be refused";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("unknown time zone \"Mars/Olympus_Mons\""), std::string::npos);
+    }
+}
+
+TEST_F(GraphTest, NightsRunFromSunsetToSunriseInTheStationsClock) {
+    const GraphInput g = sanFranciscoWeek().input;
+    // Eight pieces: the end of the night before the first day, six whole
+    // nights, the start of the night after the last.
+    ASSERT_EQ(g.nights.size(), 8u);
+    EXPECT_EQ(g.nights.front().start, g.fromMinute);
+    EXPECT_EQ(g.nights.back().end, g.toMinute);
+    for (size_t i = 1; i + 1 < g.nights.size(); ++i) {
+        // San Francisco in mid-August, Pacific standard time: sunset about
+        // 19:05, sunrise about 05:35.
+        const double start = std::fmod(g.nights[i].start, 1440), end = std::fmod(g.nights[i].end, 1440);
+        EXPECT_NEAR(start, 19 * 60 + 5, 15) << i;
+        EXPECT_NEAR(end, 5 * 60 + 35, 15) << i;
+    }
+}
+
+// ---- the picture -----------------------------------------------------------
+
+// The renderer takes whatever a caller gives: nothing to draw, a flat
+// curve, events outside the interval, a picture of the smallest size.
+TEST(GraphRender, DrawsDegenerateInputsInEveryFormat) {
+    GraphInput empty;
+    GraphInput flat;
+    flat.fromMinute = 0;
+    flat.toMinute = 1440;
+    flat.samples = {{0, 0.5}, {720, 0.5}, {1440, 0.5}};
+    flat.events = {{TideEventKind::High, -100, 9}, {TideEventKind::Slack, 5000, 0}};
+    flat.nights = {{-50, 300}, {1200, 9999}};
+    flat.moonPhases = {{astro::EventKind::FullMoon, 1439}};
+    for (const GraphInput* in : {&empty, &flat})
+        for (Format f : {Format::Png, Format::Svg, Format::Pdf})
+            for (auto [w, h] : {std::pair{1, 1}, std::pair{200, 200}, std::pair{1200, 600}})
+                EXPECT_GT(renderGraph(*in, f, w, h).size(), 40u) << static_cast<int>(f) << " " << w;
+    EXPECT_THROW(renderGraph(flat, Format::Png, 0, 600), std::runtime_error);
+    EXPECT_THROW(renderGraph(flat, Format::Png, 40000, 600), std::runtime_error);
+}
+
+
+// Pixels differing by more than 48 in a channel between two PNGs of the
+// same size (every pixel when the sizes differ).
+long differingPixels(const fs::path& pa, const fs::path& pb) {
+    cairo_surface_t* a = cairo_image_surface_create_from_png(pa.c_str());
+    cairo_surface_t* b = cairo_image_surface_create_from_png(pb.c_str());
+    long differing = -1;
+    if (cairo_surface_status(a) == CAIRO_STATUS_SUCCESS && cairo_surface_status(b) == CAIRO_STATUS_SUCCESS) {
+        cairo_surface_flush(a);
+        cairo_surface_flush(b);
+        const int w = cairo_image_surface_get_width(a), h = cairo_image_surface_get_height(a);
+        if (w == cairo_image_surface_get_width(b) && h == cairo_image_surface_get_height(b)) {
+            differing = 0;
+            for (int yy = 0; yy < h; ++yy) {
+                const unsigned char* ra = cairo_image_surface_get_data(a) + yy * cairo_image_surface_get_stride(a);
+                const unsigned char* rb = cairo_image_surface_get_data(b) + yy * cairo_image_surface_get_stride(b);
+                for (int xx = 0; xx < w; ++xx) {
+                    bool differs = false;
+                    for (int ch = 0; ch < 3; ++ch) differs |= std::abs(ra[4 * xx + ch] - rb[4 * xx + ch]) > 48;
+                    differing += differs;
+                }
+            }
+        } else {
+            differing = static_cast<long>(w) * h;
+        }
+    }
+    cairo_surface_destroy(a);
+    cairo_surface_destroy(b);
+    EXPECT_GE(differing, 0) << "cannot read " << pa << " or " << pb;
+    return differing;
+}
+
+// Pixels differing by more than 48 in a channel may make up 0.5% of the
+// picture: room for another build of the same fonts, not for a label lost,
+// moved or changed. SELKO_UPDATE_REFERENCE=1 writes the reference anew.
+TEST_F(GraphTest, SanFranciscoWeekMatchesTheReferencePicture) {
+    const std::string png = renderGraph(sanFranciscoWeek().input, Format::Png, 1200, 600);
+    const fs::path rendered = dir_ / "rendered.png";
+    writeFile(rendered, png);
+    if (std::getenv("SELKO_UPDATE_REFERENCE")) {
+        fs::create_directories(kReferencePng.parent_path());
+        fs::copy_file(rendered, kReferencePng, fs::copy_options::overwrite_existing);
+    }
+    const long differing = differingPixels(rendered, kReferencePng);
+    EXPECT_LE(differing, 1200 * 600 / 200) << differing << " pixels differ";
+    // The comparison itself sees a fault: the same picture without its
+    // labels of highs and lows differs in far more pixels.
+    GraphInput unlabelled = sanFranciscoWeek().input;
+    unlabelled.events.clear();
+    writeFile(rendered, renderGraph(unlabelled, Format::Png, 1200, 600));
+    EXPECT_GT(differingPixels(rendered, kReferencePng), 1200 * 600 / 200);
+}
+
+}  // namespace
