@@ -78,7 +78,7 @@ struct Scale {
     }
     // A grid value as its label: rounded to the grid step's decimals first,
     // so that 0.3999999999999999 is 0.4 and not its last characters "9999"
-    // (test_reports, PlotGridLabelsAreRounded).
+    // (test_robustness, PlotGridLabelsAreRounded).
     double gridValue(int k) const {
         const double v = k * gridStep + plotBottom;
         const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(gridStep) + 1e-9)));

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -83,7 +84,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const auto& e : fs::directory_iterator(gWork)) fs::remove_all(e.path());
-    for (const auto& [name, bytes] : gFiles) replaceFileAtomically(name, bytes, errorPlace::kProgram);
+    for (const auto& [name, bytes] : gFiles) {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size() || std::fclose(f) != 0) std::abort();
+    }
 
     state = ProgramState{};
     FuzzKeys keys(data, size);

@@ -2,7 +2,11 @@
 // where the program refuses input or protects data, each driven through the
 // real binary (or the loader itself) with the input that used to do harm.
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <termios.h>
 
 #include <chrono>
 #include <cmath>
@@ -334,4 +338,107 @@ TEST_F(EngineState, BisectionFindsTheMinute) {
     }
     EXPECT_GT(checked, 300);
     EXPECT_EQ(wrong, 0) << "of " << checked;
+}
+
+TEST(Robustness, FatalSignalRestoresTheTerminal) {
+    // The terminal front end on a pseudo-terminal, ended by SIGTERM while it
+    // waits on the title screen: the handler restores the saved modes and
+    // writes the reset sequence itself (no curses, no stdio inside a signal
+    // handler), then the signal ends the program.
+    auto dir = makeTempDir("robust");
+    int master = -1;
+    const pid_t pid = ::forkpty(&master, nullptr, nullptr, nullptr);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        if (::chdir(dir.c_str()) != 0) ::_exit(127);
+        ::setenv("TERM", "xterm", 1);
+        struct winsize ws {};
+        ws.ws_row = 25;
+        ws.ws_col = 80;
+        ::ioctl(0, TIOCSWINSZ, &ws);
+        ::execl(SELKO_BINARY, SELKO_BINARY, "--today", "2026-12-13", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string out;
+    auto readFor = [&](int ms, const std::string& until) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (std::chrono::steady_clock::now() < end) {
+            pollfd p{master, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0) continue;
+            char buf[4096];
+            const ssize_t n = ::read(master, buf, sizeof buf);
+            if (n <= 0) return;
+            out.append(buf, static_cast<size_t>(n));
+            if (!until.empty() && out.find(until) != std::string::npos) return;
+        }
+    };
+    readFor(10000, "CONTINUE");
+    ASSERT_NE(out.find("CONTINUE"), std::string::npos) << "the title screen never came";
+    struct termios during {};
+    ASSERT_EQ(::tcgetattr(master, &during), 0);
+    EXPECT_EQ(during.c_lflag & ICANON, 0u);  // curses has the terminal
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    readFor(500, "");
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << status;
+    struct termios after {};
+    ASSERT_EQ(::tcgetattr(master, &after), 0);
+    EXPECT_NE(after.c_lflag & ICANON, 0u);
+    EXPECT_NE(after.c_lflag & ECHO, 0u);
+    // The handler's reset comes last, followed only by its line end.
+    const std::string reset = "\033[0m\033[?25h\033[?1l\033>\033[?1049l";
+    const size_t at = out.rfind(reset);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_EQ(out.find_first_not_of("\r\n", at + reset.size()), std::string::npos);
+    ::close(master);
+}
+
+TEST_F(EngineState, HugeEpochKeepsTheTable) {
+    // An epoch of 1E19 degrees is the epoch 280 (1E19 mod 360): the same
+    // extremes, not a false turn at every rounding step of speed * t + phase
+    // (which made a 480-day table take most of a minute).
+    auto extremes = [] {
+        std::vector<double> out;
+        const double endHours = (state.endDate.julianDate - state.startDate.julianDate) * 24;
+        double t = 0;
+        evaluateHeight(t);
+        double previousRate = state.heightResult[2];
+        while (t < endHours && out.size() < 10000 && findNextExtreme(t, previousRate, endHours)) out.push_back(t);
+        return out;
+    };
+    loadBundled("8443970.TID", 8);
+    state.station.stationEpoch[1] = 280;
+    computeConstituentFactors();
+    const auto reduced = extremes();
+    state.station.stationEpoch[1] = 1e19;
+    computeConstituentFactors();
+    const auto huge = extremes();
+    EXPECT_GT(reduced.size(), 25u);
+    EXPECT_EQ(huge, reduced);
+}
+
+TEST(Robustness, PlotGridLabelsAreRounded) {
+    // Metre stations whose grid step is 0.2: each label is the grid value
+    // itself, evenly spaced, not the last four characters of
+    // 0.3999999999999999 ("9999") or of 5.000000000000001E-02 ("E-02").
+    for (const char* id : {"1612340", "8724580", "8729840", "8771450"}) {
+        auto dir = makeTempDir("robust");
+        writeFile(dir / "DEFAULT.TID", readFile(fs::path(SELKO_SOURCE_DIR) / "stations" / (std::string(id) + ".TID")));
+        auto r = runSelko(dir, kPassTitle + "N\r C\rY\r1\r");
+        ASSERT_EQ(r.status, 0) << id;
+        const std::string printed = readFile(dir / "LPT1.PRN");
+        const size_t at = printed.find("\r\n2026 ");
+        ASSERT_NE(at, std::string::npos) << id;
+        std::istringstream labels(printed.substr(at + 7, printed.find("\r\n", at + 2) - at - 7));
+        std::vector<double> values;
+        for (std::string t; labels >> t;) {
+            const auto v = parseBasicNumber(t);
+            ASSERT_TRUE(v.has_value()) << id << ": " << t;
+            values.push_back(*v);
+        }
+        ASSERT_GE(values.size(), 5u) << id;
+        for (size_t i = 1; i < values.size(); ++i)
+            EXPECT_NEAR(values[i] - values[i - 1], 0.2, 1e-12) << id << " label " << i;
+    }
 }
