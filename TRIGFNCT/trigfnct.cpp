@@ -28,9 +28,9 @@ namespace {
 constexpr double kExactFloorLimit = 1e12;
 
 double reduceHuge(double x, double turn) {
-    double r = std::fmod(x, turn);
+    double r = std::fmod(x, turn);  // NaN for an infinity: it stays NaN, as before
     if (r < 0) r += turn;
-    return r < turn ? r : 0.0;
+    return r >= turn ? 0.0 : r;
 }
 
 }  // namespace

@@ -172,6 +172,8 @@ void appendToFile(const std::string& name, std::string_view contents, int place)
     if (name.empty()) raiseError(64, place, "no file name given");
     const fs::path target = fileForWriting(name);
     const int fd = openRegular(target, O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0 && (errno == EINVAL || errno == ENXIO))
+        raiseError(75, place, "cannot append to " + name + ": not a regular file");
     if (fd < 0) fileError(place, "append to", name, errno);
     // What a failed append wrote is taken back, so the file never keeps half
     // a line (test_robustness, FailedWriteLeavesListAlone).

@@ -82,6 +82,11 @@ TEST(Angles, HugeAnglesReduceIntoOneTurn) {
         const double r = reduceTwoPi(x);
         EXPECT_TRUE(r >= 0 && r < 6.283185307179586) << x;
     }
+    // Not a number in, not a number out: the writers' finite check must see it.
+    for (double x : {INFINITY, -INFINITY, NAN}) {
+        EXPECT_TRUE(std::isnan(reduce360(x))) << x;
+        EXPECT_TRUE(std::isnan(reduceTwoPi(x))) << x;
+    }
 }
 
 }  // namespace

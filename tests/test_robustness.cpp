@@ -160,7 +160,7 @@ TEST(Robustness, FailedWriteLeavesListAlone) {
     const std::string list = std::string(1000, 'x') + "\r\n";
     writeFile(small / "STALIST.T&C", list);
     r = runSelko(small, kPassTitle + " " + menuHKeys("LIMITED", "LIMITED") + "Q\r", {"--today", "2026-12-13"},
-                 {"ulimit -f 1;"});
+                 {"prlimit --fsize=1024"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(readFile(small / "STALIST.T&C"), list);
     EXPECT_TRUE(fs::exists(small / "LIMITED.TID"));
@@ -441,4 +441,40 @@ TEST(Robustness, PlotGridLabelsAreRounded) {
         for (size_t i = 1; i < values.size(); ++i)
             EXPECT_NEAR(values[i] - values[i - 1], 0.2, 1e-12) << id << " label " << i;
     }
+}
+
+TEST(Robustness, ReadOnlyFolderWorksButForPrinting) {
+    // Stations installed for all users: the folder cannot be written. The
+    // program shows its reports; printing fails with the usual error then,
+    // not at start-up.
+    if (::geteuid() == 0 && std::system("command -v setpriv >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "running as root without setpriv: a read-only folder is still writable";
+    const std::string asUser = ::geteuid() == 0 ? "setpriv --reuid=65534 --regid=65534 --clear-groups " : "";
+    auto dir = makeTempDir("robust-ro");
+    auto io = makeTempDir("robust-io");
+    writeFile(dir / "DEFAULT.TID", smallTideStation(kLine));
+    fs::permissions(dir, fs::perms(0555));
+    fs::permissions(io, fs::perms(0777));
+    auto run = [&](const std::string& keys) {
+        writeFile(io / "keys.in", keys);
+        const std::string cmd = "cd '" + dir.string() + "' && " + asUser + "'" + SELKO_BINARY +
+                                "' --headless --today 2026-12-13 < '" + (io / "keys.in").string() + "' > '" +
+                                (io / "screen.out").string() + "' 2>/dev/null";
+        RunResult r;
+        const int rc = std::system(cmd.c_str());
+        r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+        r.screen = readFile(io / "screen.out");
+        fs::remove(io / "screen.out");
+        return r;
+    };
+    const RunResult reading = run(kPassTitle + "N\r B\rN\r Q\r");
+    const RunResult printing = run(kPassTitle + "Y\r Q\r");
+    fs::permissions(dir, fs::perms(0755));
+    fs::remove_all(dir);
+    fs::remove_all(io);
+
+    EXPECT_EQ(reading.status, 0) << reading.screen;
+    EXPECT_NE(reading.screen.find("SELECTION ="), std::string::npos) << reading.screen;
+    EXPECT_EQ(printing.status, 1);
+    EXPECT_TRUE(showsError(printing, 75)) << printing.screen;
 }
