@@ -37,11 +37,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     gWork = fs::path(tmpl) / "work";
     fs::create_directories(gInput);
     fs::create_directories(gWork);
+    // The importer's messages on standard output and error are silenced by
+    // -close_fd_mask=3 (scripts/fuzz.sh); libFuzzer keeps its own channel.
     if (::chdir(gWork.c_str()) != 0) std::abort();
-    // The importer's messages are not the fuzzer's.
-    const int null = ::open("/dev/null", O_WRONLY);
-    ::dup2(null, 1);
-    ::dup2(null, 2);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+top="$(pwd)"  # the targets change their folder: every path given to them is absolute
 seconds="${1:-60}"
 shift || true
 targets=("$@")
@@ -20,8 +21,8 @@ for t in "${targets[@]}"; do
   echo "fuzz: $t for ${seconds}s"
   set +e
   ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    "build-fuzz/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 \
-    -artifact_prefix="build-fuzz/findings/$t-" "$scratch" "tests/fuzz-corpus/${t#fuzz_}" \
+    "build-fuzz/$t" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=2048 -print_final_stats=1 -close_fd_mask=3 \
+    -artifact_prefix="$top/build-fuzz/findings/$t-" "$scratch" "$top/tests/fuzz-corpus/${t#fuzz_}" \
     >"build-fuzz/$t.log" 2>&1
   status=$?
   set -e
