@@ -1,4 +1,6 @@
 // The engine's operations on the shared program state.
+#include <cmath>
+
 #include "SELKOX/selkox.h"
 
 namespace selko {
@@ -16,12 +18,30 @@ void computeConstituentFactors() {
     scr().cls();
     scr().locate(10, 20);
     scr().write("COMPUTING CONSTITUENT FACTORS");
-    computeConstituentFactorsCore(state.astro, state.station.stationAmplitude, state.station.stationEpoch, state.station.KTIDTYP,
+    // Epochs into one turn before they become radians: an epoch of 1E19
+    // degrees (finite, accepted by the loader) would otherwise swallow the
+    // time in speed * t + phase, and the search for extremes would find a
+    // false turn at every rounding step of that sum. Identity for the epochs
+    // every writer stores (0 to 360), so those results stay bit for bit
+    // (test_robustness, HugeEpochKeepsTheTable).
+    ConstituentArray epoch = state.station.stationEpoch;
+    for (double& e : epoch) e = reduce360(e);
+    computeConstituentFactorsCore(state.astro, state.station.stationAmplitude, epoch, state.station.KTIDTYP,
                                   state.factors);
+    // An amplitude so large that the sum overflows is an arithmetic fault
+    // of its own: error 6, not Inf or NaN in the reports (test_robustness,
+    // OverflowIsError6).
+    if (!std::isfinite(state.factors.amplitudeSum))
+        raiseError(6, errorPlace::kProgram, "overflow: the station's amplitudes add up to more than a number holds");
 }
 
 void evaluateHeight(double t) {
     evaluateHeightCore(state.factors, state.station.Z0, state.station.KTIDTYP, t, state.heightResult.data());
+    // Each report writes these values: one that overflowed is an error, not
+    // a "%Inf" in a table.
+    if (!std::isfinite(state.heightResult[1]) || !std::isfinite(state.heightResult[2]) ||
+        !std::isfinite(state.heightResult[3]))
+        raiseError(6, errorPlace::kProgram, "overflow in the height, rate or acceleration at hour " + numberText(t));
 }
 
 }  // namespace selko

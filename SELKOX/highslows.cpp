@@ -70,6 +70,7 @@ namespace {
 constexpr double kCoarseStep = 1.5;
 constexpr double kRefinementEnd = 0.005;  // hours
 constexpr double kTurnCheck = 0.01;       // hours on either side of a found extreme
+constexpr double kEntryRounding = 0.00833;  // hours added before the minute is cut off
 // With no change of sign this long after the end of the interval the station
 // has no extremes at all (no station loaded, or every amplitude 0).
 constexpr double kGiveUpHours = 24;
@@ -94,10 +95,19 @@ bool refinedExtremeHolds(double t, double coarse) {
     return before != after;
 }
 
+// The minute that printExtremeEntry writes for a time (up to whole days).
+double entryMinute(double t) { return std::floor((t + kEntryRounding) * 60); }
+
+}  // namespace
+
 double bisectCoarseStep(double coarse, int signAtCoarse) {
     double lo = coarse - kCoarseStep;
     double hi = coarse;
-    while (hi - lo > kRefinementEnd) {
+    // Until both ends give the same printed minute, not only to 0.005 h:
+    // an extreme near a minute's edge would otherwise be a minute off
+    // (test_report_search, BisectionFindsTheMinute). 1E-7 h ends the search
+    // where the rate's own rounding decides.
+    while (hi - lo > kRefinementEnd || (entryMinute(lo) != entryMinute(hi) && hi - lo > 1e-7)) {
         const double mid = (lo + hi) / 2;
         evaluateHeight(mid);
         if (signOf(rate()) == signAtCoarse)
@@ -109,8 +119,6 @@ double bisectCoarseStep(double coarse, int signAtCoarse) {
     evaluateHeight(t);
     return t;
 }
-
-}  // namespace
 
 bool findNextExtreme(double& predictionTime, double& previousRate, double endHours) {
     double step = kCoarseStep;
@@ -160,7 +168,7 @@ void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
     PrintedOutput& p = printedOutput();
     const bool printing = state.printFlag == 1;
 
-    double hour = predictionTime - 24 * (lineDate.julianDate - state.startDate.julianDate) + 0.00833;
+    double hour = predictionTime - 24 * (lineDate.julianDate - state.startDate.julianDate) + kEntryRounding;
     // A gap of more than a day between two extremes still puts each entry on
     // its own day's line.
     while (hour > 24) {

@@ -293,7 +293,7 @@ int importStation(const Options& options) {
         }
     }
     if (listed)
-        replaceFileAtomically(st.dataFileName, stationDataText(st), errorPlace::kStationWrite);
+        writeStationDataFile(st);
     else
         writeStationFiles(st);
 
@@ -315,10 +315,15 @@ int runImportNoaa(int argc, char** argv) {
             return 0;
         } else if (a == "--force") {
             options.force = true;
-        } else if (a == "--datum" && i + 1 < argc && argv[i + 1][0] != '\0') {
-            options.datum = argv[++i];
-        } else if (a.rfind("--datum=", 0) == 0 && a.size() > 8) {
-            options.datum = a.substr(8);
+        } else if (a == "--datum" || a.rfind("--datum=", 0) == 0) {
+            const bool joined = a != "--datum";
+            const std::string name = joined ? a.substr(8) : (i + 1 < argc ? argv[++i] : "");
+            if (name.empty()) {
+                std::fprintf(stderr, "selko import-noaa: --datum needs a datum name (MLLW, MSL, ...)\n%s",
+                             kImportUsage);
+                return 2;
+            }
+            options.datum = name;
         } else if (!a.empty() && a[0] != '-' && !dir) {
             dir = a;
         } else {

@@ -78,10 +78,19 @@ int main(int argc, char** argv) {
             options.headless = true;
         } else if (a == "--trace") {
             options.trace = true;
-        } else if (a == "--today" && i + 1 < argc && validIsoDate(argv[i + 1])) {
-            today = argv[++i];
-        } else if (a.rfind("--today=", 0) == 0 && validIsoDate(a.substr(8))) {
-            today = a.substr(8);
+        } else if (a == "--today" || a.rfind("--today=", 0) == 0) {
+            // Say what is wrong with the date, not that the option is unknown.
+            const bool joined = a != "--today";
+            if (!joined && i + 1 >= argc) {
+                std::fprintf(stderr, "selko: --today needs a date YYYY-MM-DD\n%s", kUsage);
+                return 2;
+            }
+            const std::string date = joined ? a.substr(8) : argv[++i];
+            if (!validIsoDate(date)) {
+                std::fprintf(stderr, "selko: --today: '%s' is not a date YYYY-MM-DD\n%s", date.c_str(), kUsage);
+                return 2;
+            }
+            today = date;
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
@@ -129,8 +138,15 @@ int main(int argc, char** argv) {
     try {
         printedOutput().close();
     } catch (const BasicError& e) {
-        if (status == 0) status = 1;
-        fatal = e.detail;
+        // The last printed output could not be delivered (a printer command
+        // that failed): reported through the error trap like any printer
+        // fault, on the screen too.
+        status = 1;
+        fatal = "ERROR " + std::to_string(e.number) + " AT LINE " + std::to_string(e.line) + ": " + e.detail;
+        try {
+            reportFatalError(e);
+        } catch (...) {
+        }
     }
     stopFrontEnd();
     if (!fatal.empty() && !options.headless) std::fprintf(stderr, "selko: %s\n", fatal.c_str());

@@ -1,6 +1,7 @@
 // The character plot: time runs down the page, two time steps a line, the
 // value across 68 columns of a frame drawn with code page 437 line-drawing
 // characters. The printer gets Epson ESC/P set-up and closing sequences.
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -26,6 +27,10 @@ namespace {
 const std::string kSelectGraphics = "\x1bt\x01";
 const std::string kNoPerforationSkip = "\x1bO";
 const std::string kPerforationSkip = "\x1bN\x06";
+
+// One million time steps: 480 days at one minute. More would be half a
+// million lines (40 MB printed) that no reader needs.
+constexpr double kMostPlotSteps = 1e6;
 
 constexpr char kUpperHalf = '\xDF';   // first time of a line
 constexpr char kLowerHalf = '\xDC';   // second time of a line
@@ -64,6 +69,22 @@ struct Scale {
         columnsPerDivision = 68 / divisionCount;
         columnsPerUnit = columnsPerDivision / gridStep;
         plotBottom = std::floor((Z0 - amplitudeSum) / gridStep) * gridStep;
+        // An amplitude of 1E308 (no grid step) or 1E-310 (no column width)
+        // cannot be drawn: an arithmetic overflow, as anywhere else
+        // (test_robustness, PlotOverflowIsError6).
+        if (!std::isfinite(gridStep) || !std::isfinite(columnsPerUnit) || !std::isfinite(plotBottom) ||
+            !(gridStep > 0))
+            raiseError(6, errorPlace::kProgram, "overflow in the plot scale: the amplitudes cannot be drawn");
+    }
+    // A grid value as its label: rounded to the grid step's decimals first,
+    // so that 0.3999999999999999 is 0.4 and not its last characters "9999"
+    // (test_robustness, PlotGridLabelsAreRounded).
+    double gridValue(int k) const {
+        const double v = k * gridStep + plotBottom;
+        const int decimals = std::max(0, static_cast<int>(-std::floor(std::log10(gridStep) + 1e-9)));
+        if (decimals == 0 || decimals > 15) return v;
+        const double scale = std::pow(10.0, decimals);
+        return std::round(v * scale) / scale;
     }
     // Not truncated to an integer here: a column far outside the line must
     // stay a number that mark() can refuse.
@@ -139,12 +160,20 @@ void showPlot() {
 
     s.lineEnd();
     double timeStep = 0;
-    // A step that does not move forward would never reach the end.
+    const double endHours = (state.endDate.julianDate - state.startDate.julianDate) * 24;
+    // A step that does not move forward would never reach the end; one so
+    // small that the plot would take more than kMostPlotSteps steps (1E-9
+    // hours) would fill the disk and never end: both are asked again
+    // (test_robustness, TinyPlotStepIsRefused).
     for (;;) {
         s.spaces(15);
         s.write("TIME INTERVAL IN HOURS (HH.HH) = ");
         timeStep = inputNumber("");
-        if (timeStep > 0) break;
+        if (timeStep > 0 && endHours / timeStep <= kMostPlotSteps) break;
+        if (timeStep > 0) {
+            s.spaces(15);
+            s.writeLine("TIME INTERVAL TOO SMALL FOR THESE DATES");
+        }
     }
 
     const double half = timeStep * 0.5;
@@ -173,7 +202,7 @@ void showPlot() {
     const Scale scale(amplitudeSum, state.station.Z0);
     Templates t;
     for (int k = 1; k <= scale.divisionCount + 1; ++k) {
-        const double v = (k - 1) * scale.gridStep + scale.plotBottom;
+        const double v = scale.gridValue(k - 1);
         const int c = 9 + (k - 1) * scale.columnsPerDivision;
         if (8 < c && c < 78) {
             const std::string text = numberText(v);
@@ -195,7 +224,6 @@ void showPlot() {
 
     DateRecord lineDate = state.startDate;
     double predictionTime = 1.5 * timeStep;
-    const double endHours = (state.endDate.julianDate - state.startDate.julianDate) * 24;
     do {
         const double mid = predictionTime + timeStep / 2;
         const double j = std::floor((mid + 3) / 6);

@@ -108,6 +108,11 @@ void changeDefaultStation();  // menu G
 // Raises error 6 at `place` when a value of the station is not a finite
 // number, before any file is written that could not be read back.
 void refuseNonFiniteStation(const Station& station, int place);
+// A string item as the station files and the station list hold it: between
+// double quotes, quoted once whether or not the text already carries its
+// quotes; a quote inside becomes an apostrophe so that it never ends the
+// item on reading.
+std::string quotedItem(std::string_view text);
 // The text of DEFAULT.TID for a station (free form, epochs negated).
 std::string defaultStationText(const Station& station);
 // The optional line that records a known time zone after line 41 ("" when
@@ -128,6 +133,10 @@ std::optional<std::pair<double, double>> positionInStationLine(const std::string
 // previousRate is set for the next call. Returns false when no change of sign
 // came within 24 hours past endHours (a station without extremes).
 bool findNextExtreme(double& predictionTime, double& previousRate, double endHours);
+// The search's fallback: the extreme in the coarse step that ends at `coarse`
+// (where the rate has the sign signAtCoarse), by bisection until its printed
+// minute is certain. Leaves heightResult at the time returned.
+double bisectCoarseStep(double coarse, int signAtCoarse);
 void showHighsAndLows();  // menu A and start-up
 void printExtremeEntry(double predictionTime, DateRecord& lineDate);
 void showHourlyTable();   // menu B

@@ -28,10 +28,13 @@ public:
         if (!token.empty()) {
             auto parsed = parseBasicNumber(token);
             if (!parsed) {
+                // Error 6 only for a number that overflows (1E+999) or a word
+                // for a non-finite value; "1.2.3", "5-3", "E5" and "--1" are
+                // not numbers at all: error 13 (test_loader, NotANumber).
                 const std::string u = upperCase(token);
                 const bool nonFinite = u.find("NAN") != std::string::npos || u.find("INF") != std::string::npos;
-                if (nonFinite || looksLikeNumber(token))
-                    fail(6, what, "\"" + token + "\" is not a finite number");
+                if (nonFinite || isBasicNumberSyntax(token))
+                    fail(6, what, "\"" + token.substr(0, 40) + "\" is not a finite number");
                 fail(13, what, "\"" + token.substr(0, 40) + "\" is not a number");
             }
             v = *parsed;
@@ -74,11 +77,6 @@ public:
 
 private:
     static bool isSeparator(char c) { return c == ',' || c == '\r' || c == '\n'; }
-    static bool looksLikeNumber(const std::string& t) {
-        // digits with an exponent that overflows, e.g. 1E+999
-        return t.find_first_of("0123456789") != std::string::npos &&
-               t.find_first_not_of("0123456789+-.EeDd") == std::string::npos;
-    }
     void skipLeading() {
         while (pos_ < b_.size() && (b_[pos_] == ' ' || b_[pos_] == '\r' || b_[pos_] == '\n' || b_[pos_] == '\t'))
             ++pos_;
@@ -221,10 +219,27 @@ void refuseNonFiniteStation(const Station& st, int place) {
     if (!std::isfinite(st.floodAzimuth)) refuse("flood azimuth");
     if (!std::isfinite(st.ebbAzimuth)) refuse("ebb azimuth");
     if (!std::isfinite(st.Z0)) refuse("Z0");
+    // The names come from the engine's own table: a writer outside the
+    // dialogue (import-noaa) has not loaded the shared tables.
+    ElementCoefficients unused;
+    std::array<std::string, kConstituents + 1> name;
+    readConstantTablesCore(unused, name);
     for (int i = 1; i <= kConstituents; ++i) {
-        if (!std::isfinite(st.stationAmplitude[i])) refuse("amplitude of " + state.constituentName[i]);
-        if (!std::isfinite(st.stationEpoch[i])) refuse("epoch of " + state.constituentName[i]);
+        if (!std::isfinite(st.stationAmplitude[i])) refuse("amplitude of " + name[i]);
+        if (!std::isfinite(st.stationEpoch[i])) refuse("epoch of " + name[i]);
     }
+}
+
+std::string quotedItem(std::string_view text) {
+    // A line that already carries its quotes (menu H and the importers build
+    // the station line with them) is quoted once, not twice.
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    std::string out = "\"";
+    // A quote inside would end the item early on reading: the rest of the
+    // line would be lost, or read as the unit system (test_loader,
+    // QuotedItems).
+    for (char c : text) out += c == '"' ? '\'' : c;
+    return out + "\"";
 }
 
 std::string timeZoneLine(const Station& st) {
@@ -270,8 +285,8 @@ std::string defaultStationText(const Station& st) {
     pair(st.floodAzimuth, st.ebbAzimuth);
     pair(st.Z0, st.KTIDTYP);
     for (int i = 1; i <= kConstituents; ++i) pair(st.stationAmplitude[i], -st.stationEpoch[i]);
-    o.writeLine("\"" + st.stationName + "\"");
-    o.writeLine("\"" + st.unitSystem + "\"");
+    o.writeLine(quotedItem(st.stationName));
+    o.writeLine(quotedItem(st.unitSystem));
     return o.text() + timeZoneLine(st);
 }
 

@@ -22,6 +22,9 @@ void changeUnits() {
         }
         state.station.Z0 = state.station.Z0 * factor;
         for (int i = 1; i <= kConstituents; ++i) state.station.stationAmplitude[i] = state.station.stationAmplitude[i] * factor;
+        // 1E308 metres are more feet than a number holds: error 6, before
+        // any report shows "%Inf" (test_robustness, OverflowIsError6).
+        refuseNonFiniteStation(state.station, errorPlace::kProgram);
         computeConstituentFactors();
         message = "   UNITS CONVERTED TO " + state.station.unitSystem;
     }

@@ -39,20 +39,24 @@ std::string stationDataText(const Station& st) {
         o.formatted("####.#", {st.stationEpoch[i]});
         o.lineEnd();
     }
-    o.writeLine(st.stationName);
-    o.write("\"");
-    o.write(st.unitSystem);
-    o.write("\"");
-    o.lineEnd();
+    o.writeLine(quotedItem(st.stationName));
+    o.writeLine(quotedItem(st.unitSystem));
     return o.text() + timeZoneLine(st);
 }
 
-void writeStationFiles(const Station& st) {
+void writeStationDataFile(const Station& st) {
     // The loader could not read back an infinity or a NaN, and no prediction
-    // could use it: such a station is never written.
+    // could use it: such a station is never written, by any path
+    // (test_importnoaa, NonFinitePhaseIsRefused).
     refuseNonFiniteStation(st, errorPlace::kConstantEntry);
-    appendToFile("STALIST.T&C", st.stationName + "\r\n", errorPlace::kStationWrite);
     replaceFileAtomically(st.dataFileName, stationDataText(st), errorPlace::kStationWrite);
+}
+
+void writeStationFiles(const Station& st) {
+    // The data file first: when it cannot be written the list gains no line
+    // that names a missing file (test_robustness, FailedWriteLeavesListAlone).
+    writeStationDataFile(st);
+    appendToFile("STALIST.T&C", quotedItem(st.stationName) + "\r\n", errorPlace::kStationWrite);
 }
 
 }  // namespace selko

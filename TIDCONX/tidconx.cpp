@@ -51,6 +51,10 @@ void editStationLine() {
         if (key.size() != 1) continue;
         const char c = key[0];
         if (c == '\r') break;
+        // A double quote would end the quoted station line early when it is
+        // read back (the rest taken as the unit system): the key does nothing
+        // (test_robustness, StationLineEditorIgnoresQuote).
+        if (c == '"') continue;
         if (c == '\b') {
             if (p > kFirstEditable) {
                 --p;

@@ -32,9 +32,12 @@ void setDataFileExtension();
 // The 41-line station data file of a station (amplitudes "##.###", epochs
 // "####.#"), exactly as written to disk, with the time-zone line when known.
 std::string stationDataText(const Station& station);
-// Appends the station line to STALIST.T&C, then replaces the data file
-// `dataFileName` atomically. A station holding a value that is not a finite
-// number is refused with an overflow error before anything is written.
+// Replaces the data file `dataFileName` atomically. A station holding a
+// value that is not a finite number is refused with an overflow error before
+// anything is written.
+void writeStationDataFile(const Station& station);
+// writeStationDataFile, then appends the station line to STALIST.T&C (a
+// failed append leaves the list as it was).
 void writeStationFiles(const Station& station);
 
 }  // namespace selko

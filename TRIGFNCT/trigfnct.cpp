@@ -1,6 +1,7 @@
 // Angle helpers. Every reduction is a single subtraction of a floored
-// multiple, so any finite angle is reduced in constant time and the result is
-// the same bit pattern whichever caller asks.
+// multiple (or, for magnitudes beyond 1E12, the exact remainder), so any
+// finite angle is reduced in bounded time into one turn and the result is the
+// same bit pattern whichever caller asks.
 #include "TRIGFNCT/trigfnct.h"
 
 #include <cmath>
@@ -17,11 +18,30 @@ double signOf(double v) {
 
 }  // namespace
 
+namespace {
+
+// Below this magnitude the floored multiple is an exact integer times the
+// turn and the subtraction is exact: the formula stays, bit for bit. Beyond
+// it, x / turn has lost its fraction and the formula could miss the turn by
+// hundreds of degrees, so the exact remainder (std::fmod, bounded work for
+// any finite value) is taken instead (test_angles, HugeAnglesReduceIntoOneTurn).
+constexpr double kExactFloorLimit = 1e12;
+
+double reduceHuge(double x, double turn) {
+    double r = std::fmod(x, turn);  // NaN for an infinity: it stays NaN, as before
+    if (r < 0) r += turn;
+    return r >= turn ? 0.0 : r;
+}
+
+}  // namespace
+
 double reduce360(double x) {
+    if (std::fabs(x) >= kExactFloorLimit) return reduceHuge(x, kFullTurnDegrees);
     return x - std::floor(x / kFullTurnDegrees) * kFullTurnDegrees;
 }
 
 double reduceTwoPi(double x) {
+    if (std::fabs(x) >= kExactFloorLimit) return reduceHuge(x, kTwoPi);
     return x - std::floor(x / kTwoPi) * kTwoPi;
 }
 

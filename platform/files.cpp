@@ -1,9 +1,13 @@
 // Text files in the working directory and the printed output.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -36,44 +40,119 @@ fs::path fileForWriting(const std::string& name) {
     return fs::path(name);
 }
 
-std::optional<std::string> readFileBytes(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) return std::nullopt;
-    return ss.str();
+namespace {
+
+// Opens a file for reading or appending without blocking on a FIFO or a
+// device, and keeps it open only when it is a regular file: a FIFO named
+// STALIST.T&C would otherwise stop the program for good (test_robustness,
+// FifoIsNotAStationList). -1 with errno set otherwise.
+int openRegular(const fs::path& p, int flags) {
+    const int fd = ::open(p.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
-namespace {
+// Writes everything; 0 or the errno of the failure.
+int writeAll(int fd, std::string_view contents) {
+    const char* p = contents.data();
+    size_t left = contents.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return 0;
+}
 
 [[noreturn]] void fileError(int place, const std::string& what, const std::string& name, int err) {
     const int number = err == ENOSPC ? 61 : (err == ENOENT ? 53 : 75);
     raiseError(number, place, "cannot " + what + " " + name + ": " + std::strerror(err));
 }
 
+// The hidden temporary name of a file being replaced: "." + name + "." and
+// six letters or digits. removeStaleTemporaries knows this pattern.
+std::string temporaryName(const fs::path& dir, const fs::path& target, unsigned salt) {
+    static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix(6, 'A');
+    unsigned x = salt * 2654435761u ^ static_cast<unsigned>(::getpid()) ^ static_cast<unsigned>(std::time(nullptr));
+    for (char& c : suffix) {
+        c = kChars[x % 62];
+        x = x / 62 + salt * 40503u + 0x9E3779B9u;
+    }
+    return (dir / ("." + target.filename().string() + "." + suffix)).string();
+}
+
 }  // namespace
+
+std::optional<std::string> readFileBytes(const fs::path& p) {
+    const int fd = openRegular(p, O_RDONLY);
+    if (fd < 0) return std::nullopt;
+    std::string out;
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        out.append(chunk, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return out;
+}
 
 void replaceFileAtomically(const std::string& name, std::string_view contents, int place) {
     if (name.empty()) raiseError(64, place, "no file name given");
     const fs::path target = fileForWriting(name);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = mkstemp(tmpl.data());
-    if (fd < 0) fileError(place, "write", name, errno);
-    const char* p = contents.data();
-    size_t left = contents.size();
+    // The new contents are written into a file without a name (O_TMPFILE),
+    // which a kill cannot leave behind, and get a name only just before the
+    // rename. Where the file system cannot do that, a named temporary file is
+    // used; removeStaleTemporaries clears what a kill left of those.
     int err = 0;
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-            break;
+    int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        err = writeAll(fd, contents);
+        if (!err && ::fsync(fd) != 0) err = errno;
+        if (err) {
+            ::close(fd);
+            fileError(place, "write", name, err);
         }
-        p += n;
-        left -= static_cast<size_t>(n);
+        char procPath[64];
+        std::snprintf(procPath, sizeof procPath, "/proc/self/fd/%d", fd);
+        for (unsigned salt = 1; salt < 100; ++salt) {
+            const std::string tmp = temporaryName(dir, target, salt);
+            if (::linkat(AT_FDCWD, procPath, AT_FDCWD, tmp.c_str(), AT_SYMLINK_FOLLOW) != 0) {
+                if (errno == EEXIST) continue;
+                break;  // no /proc: the named way below
+            }
+            ::close(fd);
+            if (std::rename(tmp.c_str(), target.c_str()) != 0) {
+                err = errno;
+                ::unlink(tmp.c_str());
+                fileError(place, "write", name, err);
+            }
+            return;
+        }
+        ::close(fd);
     }
+    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    fd = mkstemp(tmpl.data());
+    if (fd < 0) fileError(place, "write", name, errno);
+    err = writeAll(fd, contents);
     if (!err && fsync(fd) != 0) err = errno;
     // The new file gets the usual permissions of a created file.
     if (!err) {
@@ -92,13 +171,41 @@ void replaceFileAtomically(const std::string& name, std::string_view contents, i
 void appendToFile(const std::string& name, std::string_view contents, int place) {
     if (name.empty()) raiseError(64, place, "no file name given");
     const fs::path target = fileForWriting(name);
-    std::FILE* f = std::fopen(target.c_str(), "ab");
-    if (!f) fileError(place, "append to", name, errno);
-    const bool ok = std::fwrite(contents.data(), 1, contents.size(), f) == contents.size() &&
-                    std::fflush(f) == 0;
-    const int err = errno;
-    const bool closed = std::fclose(f) == 0;
-    if (!ok || !closed) fileError(place, "append to", name, err ? err : EIO);
+    const int fd = openRegular(target, O_WRONLY | O_APPEND | O_CREAT);
+    if (fd < 0 && (errno == EINVAL || errno == ENXIO))
+        raiseError(75, place, "cannot append to " + name + ": not a regular file");
+    if (fd < 0) fileError(place, "append to", name, errno);
+    // What a failed append wrote is taken back, so the file never keeps half
+    // a line (test_robustness, FailedWriteLeavesListAlone).
+    struct stat before {};
+    const bool sized = ::fstat(fd, &before) == 0;
+    int err = writeAll(fd, contents);
+    if (!err && ::fsync(fd) != 0 && errno != EINVAL) err = errno;
+    if (err && sized) (void)!::ftruncate(fd, before.st_size);
+    if (::close(fd) != 0 && !err) err = errno;
+    if (err) fileError(place, "append to", name, err);
+}
+
+void removeStaleTemporaries(const fs::path& dir) {
+    // Only the pattern of temporaryName and mkstemp above, for station files
+    // and DEFAULT.TID, and only files a few seconds old: a temporary of a
+    // second copy of the program that is being written right now stays
+    // (test_robustness, StaleTemporariesAreRemoved).
+    std::error_code ec;
+    const auto now = fs::file_time_type::clock::now();
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        if (n.size() < 1 + 5 + 7 || n[0] != '.' || n[n.size() - 7] != '.') continue;
+        bool plain = true;
+        for (char c : n.substr(n.size() - 6)) plain = plain && std::isalnum(static_cast<unsigned char>(c));
+        const std::string ext = upperCase(n.substr(n.size() - 11, 4));
+        if (!plain || (ext != ".TID" && ext != ".CUR")) continue;
+        std::error_code e2;
+        if (!it->is_regular_file(e2)) continue;
+        const auto written = it->last_write_time(e2);
+        if (e2 || now - written < std::chrono::seconds(5)) continue;
+        fs::remove(it->path(), e2);
+    }
 }
 
 // ---------------------------------------------------------------------------
@@ -115,18 +222,12 @@ void PrintedOutput::open(const std::string& name) {
     name_ = name;
     column_ = 1;
     if (upperCase(name) == "LPT1") {
+        // The printer is opened when something is first printed: a folder
+        // the program may not write to (stations installed for all users)
+        // works for everything but printing (test_robustness,
+        // PrinterFileIsCreatedOnlyWhenPrinting).
         setWidth(80);
-        const char* env = std::getenv("SELKO_PRINTER");
-        std::string target = env && *env ? env : "LPT1.PRN";
-        if (target[0] == '|') {
-            file_ = ::popen(target.c_str() + 1, "w");
-            pipe_ = true;
-            if (!file_) raiseError(57, errorPlace::kPrinterOpen, "cannot start printer command " + target.substr(1));
-        } else {
-            file_ = std::fopen(fileForWriting(target).c_str(), "ab");
-            pipe_ = false;
-            if (!file_) fileError(errorPlace::kPrinterOpen, "open printer file", target, errno);
-        }
+        pending_ = true;
         return;
     }
     setWidth(0);
@@ -136,23 +237,63 @@ void PrintedOutput::open(const std::string& name) {
     if (!file_) fileError(errorPlace::kPrinterOpen, "open printed-output file", name, errno);
 }
 
+void PrintedOutput::openPrinter() {
+    pending_ = false;
+    const char* env = std::getenv("SELKO_PRINTER");
+    const std::string target = env && *env ? env : "LPT1.PRN";
+    if (target[0] == '|') {
+        std::fflush(nullptr);  // the command must not inherit unwritten output
+        file_ = ::popen(target.c_str() + 1, "w");
+        pipe_ = true;
+        if (!file_) raiseError(57, errorPlace::kPrinterOpen, "cannot start printer command " + target.substr(1));
+    } else {
+        file_ = std::fopen(fileForWriting(target).c_str(), "ab");
+        pipe_ = false;
+        if (!file_) fileError(errorPlace::kPrinterOpen, "open printer file", target, errno);
+    }
+}
+
+namespace {
+
+// Closes the printed output's stream; for a printer command also waits for
+// it. "" when all went well, else what failed.
+std::string closeStream(std::FILE* f, bool pipe, int& err) {
+    const bool flushed = std::fflush(f) == 0;
+    err = flushed ? 0 : errno;
+    if (!pipe) {
+        const bool closed = std::fclose(f) == 0;
+        if (!closed && !err) err = errno ? errno : EIO;
+        return flushed && closed ? "" : std::strerror(err);
+    }
+    // A printer command that fails (not found, its own write error, exit
+    // status not 0) has not printed: that is a printer fault, every time and
+    // not only when a write happens to meet the closed pipe
+    // (test_robustness, FailingPrinterCommandIsError57).
+    const int status = ::pclose(f);
+    if (!flushed) return std::strerror(err);
+    if (status == -1) return std::strerror(errno);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return "";
+    if (WIFEXITED(status)) return "the printer command ended with status " + std::to_string(WEXITSTATUS(status));
+    return "the printer command ended by signal " + std::to_string(WTERMSIG(status));
+}
+
+}  // namespace
+
 void PrintedOutput::close() {
+    pending_ = false;
     if (!file_) return;
     std::FILE* f = file_;
     file_ = nullptr;
-    const bool flushed = std::fflush(f) == 0;
-    const int err = errno;
-    const int rc = pipe_ ? ::pclose(f) : std::fclose(f);
-    if (!flushed || (!pipe_ && rc != 0))
-        fileError(errorPlace::kPrinterWrite, "write printed output", name_, err ? err : EIO);
+    int err = 0;
+    const std::string failure = closeStream(f, pipe_, err);
+    if (failure.empty()) return;
+    if (pipe_ || err != ENOSPC)
+        raiseError(57, errorPlace::kPrinterWrite, "cannot write printed output " + name_ + ": " + failure);
+    fileError(errorPlace::kPrinterWrite, "write printed output", name_, err);
 }
 
 void PrintedOutput::flush() {
     if (file_) check(std::fflush(file_) == 0);
-}
-
-void PrintedOutput::flushQuietly() noexcept {
-    if (file_) std::fflush(file_);
 }
 
 void PrintedOutput::check(bool ok) {
@@ -160,18 +301,21 @@ void PrintedOutput::check(bool ok) {
     const int err = errno;
     std::FILE* f = file_;
     file_ = nullptr;  // the error trap must not try again
+    pending_ = false;
     if (f) pipe_ ? (void)::pclose(f) : (void)std::fclose(f);
     raiseError(err == ENOSPC ? 61 : 57, errorPlace::kPrinterWrite,
                "cannot write printed output " + name_ + ": " + std::strerror(err ? err : EIO));
 }
 
 void PrintedOutput::putChar(unsigned char c) {
+    if (!file_ && pending_) openPrinter();
     if (!file_) return;
     check(std::fputc(c, file_) != EOF);
     ++column_;
 }
 
 void PrintedOutput::putLineEnd() {
+    if (!file_ && pending_) openPrinter();
     if (!file_) return;
     check(std::fputs("\r\n", file_) != EOF);
     column_ = 1;

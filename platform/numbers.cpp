@@ -168,7 +168,11 @@ std::string formatUsing(std::string_view f, std::initializer_list<FormatValue> v
     return out;
 }
 
-std::optional<double> parseBasicNumber(std::string_view t) {
+namespace {
+
+// The number's text in strtod's syntax, or nothing when `t` (blanks around
+// it allowed) is not one number in the item syntax.
+std::optional<std::string> basicNumberSyntax(std::string_view t) {
     size_t i = 0;
     while (i < t.size() && t[i] == ' ') ++i;
     size_t end = t.size();
@@ -194,7 +198,17 @@ std::optional<double> parseBasicNumber(std::string_view t) {
         j = k;
     }
     if (j != end) return std::nullopt;
-    const double v = std::strtod(s.c_str(), nullptr);
+    return s;
+}
+
+}  // namespace
+
+bool isBasicNumberSyntax(std::string_view text) { return basicNumberSyntax(text).has_value(); }
+
+std::optional<double> parseBasicNumber(std::string_view t) {
+    const auto s = basicNumberSyntax(t);
+    if (!s) return std::nullopt;
+    const double v = std::strtod(s->c_str(), nullptr);
     if (!std::isfinite(v)) return std::nullopt;
     return v;
 }

@@ -92,6 +92,9 @@ std::string formatUsing(std::string_view format, std::initializer_list<FormatVal
 // Returns nothing unless the whole text (blanks around it allowed) is one
 // number. Used by numeric console input.
 std::optional<double> parseBasicNumber(std::string_view text);
+// True when the text is one number in that syntax, also when its value
+// overflows (1E+999): tells "not a finite number" from "not a number".
+bool isBasicNumberSyntax(std::string_view text);
 
 // ---------------------------------------------------------------------------
 // Writing conventions, written once: the screen, the printed output and the
@@ -232,14 +235,13 @@ class PrintedOutput : public TextOut {
 public:
     PrintedOutput() : TextOut(0) {}
     ~PrintedOutput() override;
-    void open(const std::string& name);  // closes first; BasicError when it cannot
+    // Closes first; BasicError when it cannot. The printer is opened when
+    // the first character is printed, a file at once.
+    void open(const std::string& name);
     void close();
-    bool isOpen() const { return file_ != nullptr; }
+    bool isOpen() const { return file_ != nullptr || pending_; }
     int column() const override { return column_; }
     void flush();
-    // For the last moments of a crash: pushes out what is buffered and
-    // reports nothing.
-    void flushQuietly() noexcept;
 
 protected:
     void putChar(unsigned char c) override;
@@ -247,7 +249,9 @@ protected:
 
 private:
     void check(bool ok);
+    void openPrinter();  // the printer, on the first character printed
     std::FILE* file_ = nullptr;
+    bool pending_ = false;  // the printer is chosen but not yet opened
     bool pipe_ = false;
     int column_ = 1;
     std::string name_;
@@ -265,8 +269,13 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& p);
 // and synced, then renamed over the old one. On failure the old file is left
 // whole and BasicError (61 or 75) is raised at `place`.
 void replaceFileAtomically(const std::string& name, std::string_view contents, int place);
-// Appends, creating the file when missing; BasicError on failure.
+// Appends, creating the file when missing; BasicError on failure, and then
+// the file is as it was. Only a regular file is written (a FIFO is refused,
+// not waited on).
 void appendToFile(const std::string& name, std::string_view contents, int place);
+// Removes the hidden temporary files (".NAME.TID.XXXXXX") that a killed
+// replaceFileAtomically left in `dir`, once they are a few seconds old.
+void removeStaleTemporaries(const std::filesystem::path& dir);
 
 // ---------------------------------------------------------------------------
 // The console as the rest of the program sees it.

@@ -4,6 +4,7 @@
 #define _XOPEN_SOURCE_EXTENDED 1
 #endif
 #include <curses.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -43,11 +44,18 @@ ScrollKey scrollKeyOf(int rc, wint_t ch) {
 // the live screen and then goes to the program as usual. The model is only
 // read: the marker on row 25 is drawn here, never written into the model.
 // Pinned by tests/test_terminal_scrollback.cpp (the real binary in tmux).
+// The terminal's modes before curses changed them, for the signal handler.
+struct termios gSavedModes {};
+volatile std::sig_atomic_t gModesSaved = 0;
+volatile std::sig_atomic_t gCursesActive = 0;
+
 class TerminalView : public Display, public KeySource {
 public:
     explicit TerminalView(const Screen& s) : screen_(s) { forgetShown(); }
 
-    void start() {
+    void start();
+
+    void startCurses() {
         std::setlocale(LC_ALL, "");
         initscr();
         cbreak();
@@ -83,6 +91,7 @@ public:
         if (!started_) return;
         started_ = false;
         mousemask(0, nullptr);
+        gCursesActive = 0;
         curs_set(1);
         endwin();
     }
@@ -261,14 +270,30 @@ std::unique_ptr<HeadlessKeys> gHeadlessKeys;
 std::unique_ptr<HeadlessDisplay> gHeadlessDisplay;
 volatile std::sig_atomic_t gStopping = 0;
 
+// Attributes off, cursor shown, keypad transmit off, alternate screen left:
+// what endwin would undo, as one write.
+const char kTerminalReset[] = "\033[0m\033[?25h\033[?1l\033>\033[?1049l\r\n";
+
+// Only async-signal-safe calls: the fault may have been inside stdio or
+// curses, whose locks and buffers must not be touched here. Restores the
+// saved modes, resets the screen with one write, then ends by the signal's
+// default action. What is still in the printed output's buffer is lost.
 void onSignal(int sig) {
     if (!gStopping) {
         gStopping = 1;
-        if (gTerminal) gTerminal->stop();
-        console().printer.flushQuietly();
+        if (gCursesActive && gModesSaved) {
+            ::tcsetattr(STDIN_FILENO, TCSANOW, &gSavedModes);
+            (void)!::write(STDOUT_FILENO, kTerminalReset, sizeof kTerminalReset - 1);
+        }
     }
     std::signal(sig, SIG_DFL);
     std::raise(sig);
+}
+
+void TerminalView::start() {
+    if (::tcgetattr(STDIN_FILENO, &gSavedModes) == 0) gModesSaved = 1;
+    startCurses();
+    gCursesActive = 1;
 }
 
 }  // namespace

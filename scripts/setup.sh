@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev nlohmann-json3-dev
-          tmux dpkg-dev man-db
+          tmux dpkg-dev man-db clang libclang-rt-14-dev
           libcairo2-dev libpng-dev libfontconfig-dev fonts-dejavu-core libhowardhinnant-date-dev tzdata pkg-config)
 missing=()
 for p in "${packages[@]}"; do

@@ -70,5 +70,24 @@ TEST(Angles, ReductionsStayInOneTurn) {
     }
 }
 
+// Any finite angle, however large, lands in one turn and is the exact
+// remainder: 1E19 (exactly representable) is 27777777777777777 * 360 + 280.
+TEST(Angles, HugeAnglesReduceIntoOneTurn) {
+    EXPECT_EQ(reduce360(1e19), 280);
+    EXPECT_EQ(reduce360(-1e19), 80);
+    for (double x : {1e12, -1e12, 3.3e15, 1e19, -7.7e200, 1.7976931348623157e308, -1.7976931348623157e308}) {
+        const double d = reduce360(x);
+        EXPECT_TRUE(d >= 0 && d < 360) << x;
+        EXPECT_EQ(d, std::fmod(std::fmod(x, 360.0) + 360.0, 360.0)) << x;
+        const double r = reduceTwoPi(x);
+        EXPECT_TRUE(r >= 0 && r < 6.283185307179586) << x;
+    }
+    // Not a number in, not a number out: the writers' finite check must see it.
+    for (double x : {INFINITY, -INFINITY, NAN}) {
+        EXPECT_TRUE(std::isnan(reduce360(x))) << x;
+        EXPECT_TRUE(std::isnan(reduceTwoPi(x))) << x;
+    }
+}
+
 }  // namespace
 }  // namespace selko

@@ -313,3 +313,27 @@ TEST(ImportNoaa, CommandLineErrors) {
     EXPECT_NE(missing.err.find("harcon.json"), std::string::npos);
     EXPECT_TRUE(filesIn(work).empty());
 }
+
+TEST(ImportNoaa, NonFinitePhaseIsRefused) {
+    // A phase of 1E308 has no tenth of a degree: the station would hold a
+    // NaN that no loader reads. Refused on both paths, naming the
+    // constituent; a station already there stays as it was.
+    TempDirs dirs;
+    Fixture f;
+    const fs::path good = f.write(dirs), work = dirs.make("noaa-work");
+    ASSERT_EQ(runImport(work, {good.string()}).status, 0);
+    const std::string before = readFile(work / "8443970.TID");
+    for (auto& c : f.constituents)
+        if (c["name"] == "M2") c["phase_local"] = 1e308;
+    const fs::path bad = f.write(dirs);
+    const Outcome forced = runImport(work, {bad.string(), "--force"});
+    EXPECT_EQ(forced.status, 1);
+    EXPECT_NE(forced.err.find("epoch of M2 is not a finite number"), std::string::npos) << forced.err;
+    EXPECT_EQ(readFile(work / "8443970.TID"), before);
+
+    const fs::path fresh = dirs.make("noaa-work");
+    const Outcome refused = runImport(fresh, {bad.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("epoch of M2 is not a finite number"), std::string::npos) << refused.err;
+    EXPECT_TRUE(filesIn(fresh).empty());
+}

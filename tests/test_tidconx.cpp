@@ -351,7 +351,9 @@ TEST(ConstantProgramEditor, KeysOfTheStationLineEditor) {
         {"other scan codes are ignored", "A\x1b[A\x1b[BZ\r", withPositions(blank, {{2, 'A'}, {3, 'Z'}})},
         {"Backspace blanks the stored position too", "ABC\b\bX\r",
          withPositions(blank, {{2, 'A'}, {3, 'X'}, {4, ' '}})},
-        {"characters are stored as typed", "a,b\"\r", withPositions(blank, {{2, 'a'}, {3, ','}, {4, 'b'}, {5, '"'}})},
+        {"characters are stored as typed", "a,b\r", withPositions(blank, {{2, 'a'}, {3, ','}, {4, 'b'}})},
+        // A quote would end the line on reading: the key does nothing.
+        {"a double quote is ignored", "a\"b\r", withPositions(blank, {{2, 'a'}, {3, 'b'}})},
     };
     for (const auto& c : cases) {
         auto dir = makeTempDir("tc-ed");

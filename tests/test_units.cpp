@@ -257,9 +257,10 @@ TEST(Units, FailedWriteKeepsThePreviousDefault) {
     EXPECT_EQ(names, (std::set<std::string>{"DEFAULT.TID", "LPT1.PRN", "T.TID"}));
 }
 
-// A metric Z0 of 1E308 overflows when converted to feet. G with Q must not
-// store it: the text would not load back and every later start would end on
-// DEFAULT.TID. The error trap reports the overflow and the old file stays.
+// A metric Z0 of 1E308 overflows when converted to feet. It must never be
+// stored by G: the text would not load back and every later start would end
+// on DEFAULT.TID. Menu I's error trap reports the overflow and the old file
+// stays.
 TEST(Units, OverflowingStationIsNotStoredAsDefault) {
     auto dir = makeTempDir("units");
     const std::string old = smallTideStation("OLD STATION");
@@ -272,9 +273,10 @@ TEST(Units, OverflowingStationIsNotStoredAsDefault) {
     const std::string kept = readFile(dir / "DEFAULT.TID");
     fs::remove_all(dir);
     EXPECT_EQ(r.status, 1);
-    // "ERROR #", zone, " 6 ", zone, " AT LINE ", zone, " 2300 "
+    // Menu I already overflows (1E308 m in feet): error 6 at line 1000, and
+    // G never runs. "ERROR #", zone, " 6 ", zone, " AT LINE ", zone, " 1000 "
     EXPECT_NE(r.screen.find("ERROR #" + std::string(7, ' ') + " 6 " + std::string(11, ' ') + " AT LINE " +
-                            std::string(5, ' ') + " 2300"),
+                            std::string(5, ' ') + " 1000"),
               std::string::npos)
         << r.screen;
     EXPECT_EQ(kept, old);
