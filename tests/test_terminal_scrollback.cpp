@@ -300,14 +300,14 @@ TEST(TerminalScrollback, ReadBackWhileAReportRuns) {
                                dir / "DEFAULT.TID");
     Tmux t(80, 25, "tmux-256color", dir, "exec " + quoted(SELKO_BINARY) + " --today 2026-12-13");
     toMenu(t);
-    // 480 days at 0.01 hours: over half a million plot lines
+    // 480 days at 0.012 hours: close to a million plot lines (a finer step is refused)
     t.keys("F Enter");
     t.waitForText("STARTING DATE (YYYY/MM/DD) =");
     t.keys("2026/12/13 Enter");
     t.waitForText("ENDING   DATE (YYYY/MM/DD) =");
     t.keys("2028/04/05 Enter");
     t.waitForText("SELECTION =");
-    plot(t, "N", "0.01");
+    plot(t, "N", "0.012");
     t.waitForText("TYPE 'P' TO PAUSE, 'C' TO CONTINUE, 'Q' TO QUIT.");
     t.keys("PPage PPage");
     auto linesUp = [](const std::vector<std::string>& r) {
