@@ -11,13 +11,15 @@
 namespace {
 
 const char kUsage[] =
-    "usage: selko [--headless] [--trace] [--today YYYY-MM-DD]\n"
+    "usage: selko [--headless] [--trace] [--today YYYY-MM-DD] [--exact-steps]\n"
     "       selko import-noaa DIR [--datum NAME] [--force]\n"
     "\n"
     "  --headless          keys from standard input (one byte a key), final screen\n"
     "                      to standard output; for scripts and tests\n"
     "  --trace             with --headless: also write the screen at every blocking read\n"
     "  --today YYYY-MM-DD  use this date as today\n"
+    "  --exact-steps       hourly table and plot: a sine and cosine per constituent at\n"
+    "                      every step instead of rotations (slower, same output)\n"
     "  import-noaa DIR     make a station file from NOAA harmonic constants in DIR\n"
     "                      (harcon.json, datums.json, station.json); run it in the\n"
     "                      folder that holds the station files\n";
@@ -51,6 +53,8 @@ int main(int argc, char** argv) {
             today = argv[++i];
         } else if (a.rfind("--today=", 0) == 0 && validIsoDate(a.substr(8))) {
             today = a.substr(8);
+        } else if (a == "--exact-steps") {
+            HeightSeries::setByRotation(false);
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -166,6 +167,22 @@ std::string formatUsing(std::string_view f, std::initializer_list<FormatValue> v
         if (i >= f.size() && anyField && next != values.end()) i = 0;
     }
     return out;
+}
+
+bool roundsAlike(double a, double b, int decimals) {
+    if (!(std::isfinite(a) && std::isfinite(b))) return false;
+    if ((a < 0) != (b < 0)) return false;  // "-0.0" and "0.0" differ
+    if (decimals < 0 || decimals > 22) return false;
+    double scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;  // exact up to 1e22
+    double x = std::fabs(a) * scale;
+    double y = std::fabs(b) * scale;
+    if (x > y) std::swap(x, y);
+    // The text rounds the true |v| 10^decimals at k + 0.5 (ties up). The
+    // products and sums here are within a few ulp of y, far inside the slack,
+    // so equal floors mean no boundary lies in the true interval.
+    const double slack = (y + 1) * 1e-12;
+    return std::floor(x - slack + 0.5) == std::floor(y + slack + 0.5);
 }
 
 std::optional<double> parseBasicNumber(std::string_view t) {

@@ -86,6 +86,11 @@ std::string freeFormNumber(double v, int maxDigits = 16);
 // the first field for which no value is left.
 using FormatValue = std::variant<double, std::string_view>;
 std::string formatUsing(std::string_view format, std::initializer_list<FormatValue> values);
+// True only when every value between a and b (either order) fills a numeric
+// field with `decimals` places exactly as a does: same sign, and no rounding
+// boundary in between. False near a boundary (a relative margin of 1e-12),
+// for huge or non-finite values: the caller then decides with the exact value.
+bool roundsAlike(double a, double b, int decimals);
 
 // Reads a number in the program's item syntax: optional sign, digits with an
 // optional point (.5 is fine), optional exponent introduced by E or D.
