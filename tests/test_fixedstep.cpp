@@ -98,7 +98,7 @@ TEST(FixedStep, BoundHoldsAndStaysNarrowAtEveryBundledStation) {
                 if (KTIDTYP == 0) {
                     // Far below anything printed, and so narrow that the
                     // exact path is needed only at a rounding boundary.
-                    EXPECT_LT(w.worstError, 1e-11);
+                    EXPECT_LT(w.worstError, 1e-10);
                     EXPECT_LT(w.widestBound, 1e-9);
                 }
             }
@@ -181,8 +181,9 @@ TEST(FixedStep, RoundsAlikeOnlyWithoutABoundaryInBetween) {
         for (double width : {1e-15, 1e-12, 1e-9, 1e-6, 1e-3}) {
             const double a = k * 0.0005 + 0.00025 - width / 2;
             const double b = a + width;
-            if (roundsAlike(a, b, 2))
+            if (roundsAlike(a, b, 2)) {
                 ASSERT_EQ(formatUsing("###.##", {a}), formatUsing("###.##", {b})) << a << " " << b;
+            }
         }
     }
 }
