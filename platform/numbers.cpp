@@ -1,10 +1,12 @@
 // Numbers as text: free form, picture formats, and the number syntax.
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "platform/platform.h"
 
@@ -13,19 +15,43 @@ namespace {
 
 // Shortest decimal digits (at most maxDigits) that read back as v, or v
 // rounded to maxDigits when none does. Returns the digits without trailing
-// zeros and the decimal exponent of the first digit.
+// zeros and the decimal exponent of the first digit. The digits are those of
+// the first p = 1, 2, ... for which v correctly rounded to p significant
+// digits reads back (the same digits as printf's "%.*e" with strtod; pinned
+// against that loop by tests/test_numbers.cpp).
 void shortestDigits(double v, int maxDigits, std::string& digits, int& exponent) {
     char buf[64];
-    for (int p = 1; p <= maxDigits; ++p) {
-        std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
-        if (std::strtod(buf, nullptr) == v || p == maxDigits) break;
+    char* const last = buf + sizeof buf;
+    // Scientific text "d.ddde+XX" of v: the digits go to `out`, the result
+    // is the exponent.
+    auto split = [](const char* first, const char* end, std::string& out) {
+        out.clear();
+        const char* e = first;
+        for (; e < end && *e != 'e'; ++e)
+            if (*e >= '0' && *e <= '9') out.push_back(*e);
+        int x = 0;
+        const char* q = e + 1;
+        const bool negative = q < end && *q == '-';
+        if (q < end && (*q == '-' || *q == '+')) ++q;
+        std::from_chars(q, end, x);
+        return negative ? -x : x;
+    };
+    // The shortest digits that read back: no shorter rounding can read back,
+    // so the first p to try is their count.
+    std::string shortest;
+    const int shortestExponent = split(buf, std::to_chars(buf, last, v, std::chars_format::scientific).ptr, shortest);
+    int p = std::max(1, std::min(static_cast<int>(shortest.size()), maxDigits));
+    for (;; ++p) {
+        char* end = std::to_chars(buf, last, v, std::chars_format::scientific, p - 1).ptr;
+        exponent = split(buf, end, digits);
+        if (p == maxDigits) break;
+        // Rounding gives the shortest digits themselves (the usual case), or
+        // other digits that must be read back to know.
+        if (digits == shortest && exponent == shortestExponent) break;
+        double back = 0;
+        std::from_chars(buf, end, back);
+        if (back == v) break;
     }
-    // buf: d.ddddde+XX (v is positive here)
-    const char* e = std::strchr(buf, 'e');
-    exponent = std::atoi(e + 1);
-    digits.clear();
-    for (const char* q = buf; q < e; ++q)
-        if (*q >= '0' && *q <= '9') digits.push_back(*q);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 }
 
@@ -34,43 +60,52 @@ bool isFieldStart(std::string_view f, size_t i) {
     return f[i] == '.' && i + 1 < f.size() && f[i + 1] == '#';
 }
 
+// Whether |v| lies exactly halfway between two numbers of `decimals` places:
+// a = m 2^e with m odd is a tie exactly when e = -(decimals + 1), since then
+// a 10^decimals = m 5^decimals / 2 with an odd numerator.
+bool isDecimalTie(double a, int decimals) {
+    if (a == 0) return false;
+    int e = 0;
+    const double mantissa = std::frexp(a, &e);  // a = mantissa 2^e, mantissa in [0.5, 1)
+    const auto m = static_cast<uint64_t>(std::ldexp(mantissa, 53));
+    return e - 53 + std::countr_zero(m) == -(decimals + 1);
+}
+
+// Adds one unit of the last place to a digit string with an optional point.
+void roundUpLastPlace(std::string& s) {
+    int i = static_cast<int>(s.size()) - 1;
+    for (; i >= 0; --i) {
+        char& c = s[static_cast<size_t>(i)];
+        if (c == '.') continue;
+        if (c != '9') {
+            ++c;
+            return;
+        }
+        c = '0';
+    }
+    s.insert(s.begin(), '1');
+}
+
 // Rounds |v| to `decimals` places, an exact tie away from zero. Works on the
-// exact decimal expansion of the binary value, so 0.25 to one place is 0.3.
+// exact decimal value of the binary number, so 0.25 to one place is 0.3 and
+// 0.15 (a little below 0.15) is 0.1. to_chars rounds correctly, and differs
+// from that rule only at an exact tie, which it may round to even; a tie has
+// exactly decimals + 1 places, so it is written in full and rounded up here.
+// Pinned against the exact decimal expansion by tests/test_numbers.cpp.
 std::string roundedMagnitude(double v, int decimals) {
     const double a = std::fabs(v);
-    const int extra = 25;
-    // One conversion into a stack buffer covers every value the reports
-    // write; only a huge value needs the measured heap buffer.
-    char local[128];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-truncation"
-    const int n = std::snprintf(local, sizeof local, "%.*f", decimals + extra, a);
-    std::string s;
-    if (n < static_cast<int>(sizeof local)) {
-        s.assign(local, static_cast<size_t>(n));
-    } else {
-        std::vector<char> buf(static_cast<size_t>(n) + 1);
-        std::snprintf(buf.data(), buf.size(), "%.*f", decimals + extra, a);
-        s.assign(buf.data(), static_cast<size_t>(n));
+    const bool tie = isDecimalTie(a, decimals);
+    const int places = decimals + (tie ? 1 : 0);
+    // A finite double has at most 309 digits before the point.
+    std::string s(static_cast<size_t>(places) + 320, '\0');
+    const auto r = std::to_chars(s.data(), s.data() + s.size(), a, std::chars_format::fixed, places);
+    s.resize(static_cast<size_t>(r.ptr - s.data()));
+    if (tie) {
+        s.pop_back();  // the 5
+        if (decimals == 0) s.pop_back();  // the point before it
+        roundUpLastPlace(s);
     }
-#pragma GCC diagnostic pop
-    const size_t point = s.find('.');
-    std::string intPart = s.substr(0, point);
-    std::string frac = s.substr(point + 1);
-    const bool up = frac[static_cast<size_t>(decimals)] >= '5';
-    std::string kept = intPart + frac.substr(0, static_cast<size_t>(decimals));
-    if (up) {
-        int i = static_cast<int>(kept.size()) - 1;
-        while (i >= 0 && kept[static_cast<size_t>(i)] == '9') kept[static_cast<size_t>(i--)] = '0';
-        if (i < 0)
-            kept.insert(kept.begin(), '1');
-        else
-            ++kept[static_cast<size_t>(i)];
-    }
-    const size_t intLen = kept.size() - static_cast<size_t>(decimals);
-    std::string out = kept.substr(0, intLen);
-    if (decimals > 0) out += "." + kept.substr(intLen);
-    return out;
+    return s;
 }
 
 std::string numericField(double v, int beforePoint, bool hasPoint, int decimals, int width) {
