@@ -99,6 +99,8 @@ private:
     // A cos, A sin of the phase, and the cosine and sine of the per-step angle.
     double c_[kConstituents] = {}, s_[kConstituents] = {};
     double cr_[kConstituents] = {}, sr_[kConstituents] = {};
+    double omega_[kConstituents] = {};  // the speed cr_ and sr_ belong to
+    bool rotationKnown_ = false;
     // Sums over the constituents for the error bound: amplitude, amplitude x
     // |speed|, amplitude x (|phase| + 2 pi).
     double sumA_ = 0, sumAW_ = 0, sumAP_ = 0;

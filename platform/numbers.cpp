@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -71,54 +72,62 @@ bool isDecimalTie(double a, int decimals) {
     return e - 53 + std::countr_zero(m) == -(decimals + 1);
 }
 
-// Adds one unit of the last place to a digit string with an optional point.
-void roundUpLastPlace(std::string& s) {
-    int i = static_cast<int>(s.size()) - 1;
-    for (; i >= 0; --i) {
-        char& c = s[static_cast<size_t>(i)];
-        if (c == '.') continue;
-        if (c != '9') {
-            ++c;
-            return;
-        }
-        c = '0';
-    }
-    s.insert(s.begin(), '1');
-}
-
 // Rounds |v| to `decimals` places, an exact tie away from zero. Works on the
 // exact decimal value of the binary number, so 0.25 to one place is 0.3 and
 // 0.15 (a little below 0.15) is 0.1. to_chars rounds correctly, and differs
 // from that rule only at an exact tie, which it may round to even; a tie has
 // exactly decimals + 1 places, so it is written in full and rounded up here.
 // Pinned against the exact decimal expansion by tests/test_numbers.cpp.
-std::string roundedMagnitude(double v, int decimals) {
+// Writes into [first, last) with one free character before first (a carry
+// may need it); returns where the text starts and ends.
+constexpr size_t kMagnitudeRoom = 320;  // a finite double has at most 309 digits before the point
+
+std::pair<char*, char*> roundedMagnitude(double v, int decimals, char* first, char* last) {
     const double a = std::fabs(v);
     const bool tie = isDecimalTie(a, decimals);
-    const int places = decimals + (tie ? 1 : 0);
-    // A finite double has at most 309 digits before the point.
-    std::string s(static_cast<size_t>(places) + 320, '\0');
-    const auto r = std::to_chars(s.data(), s.data() + s.size(), a, std::chars_format::fixed, places);
-    s.resize(static_cast<size_t>(r.ptr - s.data()));
-    if (tie) {
-        s.pop_back();  // the 5
-        if (decimals == 0) s.pop_back();  // the point before it
-        roundUpLastPlace(s);
+    char* end = std::to_chars(first, last, a, std::chars_format::fixed, decimals + (tie ? 1 : 0)).ptr;
+    if (!tie) return {first, end};
+    --end;                           // the 5
+    if (decimals == 0) --end;        // the point before it
+    for (char* q = end; q-- > first;) {
+        if (*q == '.') continue;
+        if (*q != '9') {
+            ++*q;
+            return {first, end};
+        }
+        *q = '0';
     }
-    return s;
+    *--first = '1';
+    return {first, end};
 }
 
-std::string numericField(double v, int beforePoint, bool hasPoint, int decimals, int width) {
+void appendNumericField(std::string& out, double v, int beforePoint, bool hasPoint, int decimals, int width) {
     if (!std::isfinite(v)) {
-        std::string t = std::isnan(v) ? "NaN" : (v < 0 ? "-Inf" : "Inf");
-        return "%" + t;
+        out += std::isnan(v) ? "%NaN" : (v < 0 ? "%-Inf" : "%Inf");
+        return;
     }
-    std::string mag = roundedMagnitude(v, decimals);
-    if (beforePoint == 0 && mag.rfind("0", 0) == 0 && hasPoint) mag.erase(0, 1);  // ".50"
-    if (hasPoint && decimals == 0) mag += ".";
-    const std::string text = (v < 0 ? "-" : "") + mag;
-    if (static_cast<int>(text.size()) > width) return "%" + text;
-    return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+    // The usual field fits on the stack; only a picture with hundreds of
+    // decimals needs the heap.
+    char local[400];
+    std::vector<char> large;
+    char* buf = local;
+    size_t size = sizeof local;
+    if (static_cast<size_t>(decimals) + kMagnitudeRoom + 4 > size) {
+        large.resize(static_cast<size_t>(decimals) + kMagnitudeRoom + 4);
+        buf = large.data();
+        size = large.size();
+    }
+    // Two free places in front: a carry's 1 and the minus sign.
+    auto [first, end] = roundedMagnitude(v, decimals, buf + 2, buf + size - 1);
+    if (beforePoint == 0 && hasPoint && *first == '0') ++first;  // ".50"
+    if (hasPoint && decimals == 0) *end++ = '.';
+    if (v < 0) *--first = '-';
+    const auto length = static_cast<size_t>(end - first);
+    if (length > static_cast<size_t>(width))
+        out += '%';
+    else
+        out.append(static_cast<size_t>(width) - length, ' ');
+    out.append(first, length);
 }
 
 }  // namespace
@@ -176,7 +185,7 @@ std::string formatUsing(std::string_view f, std::initializer_list<FormatValue> v
             const int width = static_cast<int>(j - i);
             const double v = std::holds_alternative<double>(*next) ? std::get<double>(*next) : 0.0;
             ++next;
-            out += numericField(v, before, hasPoint, decimals, width);
+            appendNumericField(out, v, before, hasPoint, decimals, width);
             i = j;
         } else if (f[i] == '\\') {
             size_t j = i + 1;

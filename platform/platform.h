@@ -133,6 +133,11 @@ protected:
     void setWidth(int w) { width_ = w; }
     virtual void putChar(unsigned char c) = 0;
     virtual void putLineEnd() = 0;
+    // Characters that all fit on the current line (write() guarantees it):
+    // the same as putChar for each, in one call.
+    virtual void putRun(std::string_view s) {
+        for (unsigned char c : s) putChar(c);
+    }
 
 private:
     int width_;
@@ -149,6 +154,10 @@ protected:
     void putChar(unsigned char c) override {
         text_.push_back(static_cast<char>(c));
         ++column_;
+    }
+    void putRun(std::string_view s) override {
+        text_ += s;
+        column_ += static_cast<int>(s.size());
     }
     void putLineEnd() override {
         text_ += "\r\n";
@@ -198,6 +207,7 @@ public:
 protected:
     void putChar(unsigned char c) override;
     void putLineEnd() override;
+    void putRun(std::string_view s) override;
 
 private:
     void scrollTextArea();
@@ -242,6 +252,7 @@ public:
 protected:
     void putChar(unsigned char c) override;
     void putLineEnd() override;
+    void putRun(std::string_view s) override;
 
 private:
     void check(bool ok);

@@ -37,14 +37,20 @@ void FixedStepEvaluator::anchor(const ConstituentFactors& factors, double t) {
         const double theta = reduceTwoPi(omega * t + phase);
         c_[count_] = std::cos(theta) * A;
         s_[count_] = std::sin(theta) * A;
-        const double angle = omega * step_;
-        cr_[count_] = std::cos(angle);
-        sr_[count_] = std::sin(angle);
+        // The per-step rotation depends on the speed alone: kept from the
+        // last anchor when the speed is the same (the usual case).
+        if (!(omega_[count_] == omega) || !rotationKnown_) {
+            const double angle = omega * step_;
+            cr_[count_] = std::cos(angle);
+            sr_[count_] = std::sin(angle);
+            omega_[count_] = omega;
+        }
         sumA_ += A;
         sumAW_ += A * std::fabs(omega);
         sumAP_ += A * (std::fabs(phase) + kTwoPi);
         ++count_;
     }
+    rotationKnown_ = true;
     anchorTime_ = t;
     steps_ = 0;
     anchored_ = true;
