@@ -95,11 +95,15 @@ private:
     bool anchored_ = false;
     double anchorTime_ = 0;
     long steps_ = 0;
-    int count_ = 0;  // constituents with a positive amplitude
+    // Slots for the constituents with a positive amplitude, the rest of the
+    // 40 zero phasors that rotate by 1: a fixed trip count lets the compiler
+    // use vector lanes and four independent sums.
+    static constexpr int kSlots = 40;
+    int count_ = 0;
     // A cos, A sin of the phase, and the cosine and sine of the per-step angle.
-    double c_[kConstituents] = {}, s_[kConstituents] = {};
-    double cr_[kConstituents] = {}, sr_[kConstituents] = {};
-    double omega_[kConstituents] = {};  // the speed cr_ and sr_ belong to
+    double c_[kSlots] = {}, s_[kSlots] = {};
+    double cr_[kSlots] = {}, sr_[kSlots] = {};
+    double omega_[kSlots] = {};  // the speed cr_ and sr_ belong to
     bool rotationKnown_ = false;
     // Sums over the constituents for the error bound: amplitude, amplitude x
     // |speed|, amplitude x (|phase| + 2 pi).

@@ -226,7 +226,8 @@ bool roundsAlike(double a, double b, int decimals) {
     // products and sums here are within a few ulp of y, far inside the slack,
     // so equal floors mean no boundary lies in the true interval.
     const double slack = (y + 1) * 1e-12;
-    return std::floor(x - slack + 0.5) == std::floor(y + slack + 0.5);
+    const double boundaryBelow = std::floor(y + slack + 0.5) - 0.5;
+    return x - slack > boundaryBelow;
 }
 
 std::optional<double> parseBasicNumber(std::string_view t) {

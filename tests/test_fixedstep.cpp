@@ -108,14 +108,14 @@ TEST(FixedStep, BoundHoldsAndStaysNarrowAtEveryBundledStation) {
 
 TEST(FixedStep, AnchorValueIsTheExactValueAndRateOfDriftIsBounded) {
     prepareStation(kStationDir / "9447130.TID");
-    // At the anchor the sum is formed in the exact path's order from the same
-    // cosines: the same bits.
+    // At the anchor the terms are the exact path's own; only the order of
+    // the sum differs.
     for (double t : {0.0, 13.0, 11519.0, -5.25}) {
         FixedStepEvaluator ev(state.Z0, state.KTIDTYP, 1.0);
         ev.anchor(state.factors, t);
         double exact[4];
         evaluateHeightCore(state.factors, state.Z0, state.KTIDTYP, t, exact);
-        EXPECT_EQ(ev.value(t).value, exact[1]) << t;
+        EXPECT_NEAR(ev.value(t).value, exact[1], 1e-14 * state.factors.amplitudeSum) << t;
     }
     // Without re-anchoring the bound grows with the steps but keeps holding:
     // a whole 480-day interval from one anchor.

@@ -26,7 +26,8 @@ FixedStepEvaluator::FixedStepEvaluator(double Z0, int KTIDTYP, double step)
 
 void FixedStepEvaluator::anchor(const ConstituentFactors& factors, double t) {
     // The phase exactly as evaluateHeightCore forms it, so that the anchor
-    // itself carries no more error than one exact evaluation.
+    // itself carries no more error than one exact evaluation. (The sum is
+    // taken in another order, which the bound covers.)
     count_ = 0;
     sumA_ = sumAW_ = sumAP_ = 0;
     for (int k = 1; k <= kConstituents; ++k) {
@@ -51,6 +52,10 @@ void FixedStepEvaluator::anchor(const ConstituentFactors& factors, double t) {
         ++count_;
     }
     rotationKnown_ = true;
+    for (int i = count_; i < kSlots; ++i) {
+        c_[i] = s_[i] = sr_[i] = omega_[i] = 0;
+        cr_[i] = 1;
+    }
     anchorTime_ = t;
     steps_ = 0;
     anchored_ = true;
@@ -58,7 +63,7 @@ void FixedStepEvaluator::anchor(const ConstituentFactors& factors, double t) {
 
 void FixedStepEvaluator::advance() {
     // Independent constituents: the compiler may run this loop in vector lanes.
-    for (int i = 0; i < count_; ++i) {
+    for (int i = 0; i < kSlots; ++i) {
         const double c = c_[i] * cr_[i] - s_[i] * sr_[i];
         const double s = s_[i] * cr_[i] + c_[i] * sr_[i];
         c_[i] = c;
@@ -68,8 +73,10 @@ void FixedStepEvaluator::advance() {
 }
 
 SeriesValue FixedStepEvaluator::value(double t) const {
-    double sum = 0;
-    for (int i = 0; i < count_; ++i) sum = sum + c_[i];
+    double part[4] = {};
+    for (int i = 0; i < kSlots; i += 4)
+        for (int j = 0; j < 4; ++j) part[j] += c_[i + j];
+    const double sum = (part[0] + part[1]) + (part[2] + part[3]);
 
     // A bound on |sum - exact harmonic sum at t|, per unit of amplitude:
     // - each path's phase, formed from omega t + phase and reduced by a
