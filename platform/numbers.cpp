@@ -82,8 +82,41 @@ bool isDecimalTie(double a, int decimals) {
 // may need it); returns where the text starts and ends.
 constexpr size_t kMagnitudeRoom = 320;  // a finite double has at most 309 digits before the point
 
+// The usual case without to_chars: |v| 10^decimals rounded to an integer in
+// double arithmetic, taken only where the rounded product is so far from a
+// half that the product's own rounding (at most one ulp) cannot change the
+// integer, nor hide an exact tie. Returns nullptr when it cannot decide.
+char* roundedMagnitudeQuickly(double a, int decimals, char* first, char* last) {
+    static constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (decimals < 0 || decimals > 12) return nullptr;
+    const double y = a * kPowersOfTen[decimals];  // the powers are exact
+    if (!(y < 0x1p49)) return nullptr;
+    const double whole = std::floor(y);
+    const double fraction = y - whole;  // exact: y and whole share their ulp
+    if (!(std::fabs(fraction - 0.5) > y * 0x1p-50)) return nullptr;
+    const auto n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char digits[24];
+    const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    // At least one digit before the point: leading zeros up to decimals + 1.
+    const int zeros = std::max(0, decimals + 1 - count);
+    const int total = zeros + count + (decimals > 0 ? 1 : 0);
+    if (last - first < total) return nullptr;
+    char* out = first;
+    int emitted = 0;
+    const int integerDigits = zeros + count - decimals;
+    auto put = [&](char c) {
+        if (emitted == integerDigits) *out++ = '.';
+        *out++ = c;
+        ++emitted;
+    };
+    for (int i = 0; i < zeros; ++i) put('0');
+    for (int i = 0; i < count; ++i) put(digits[i]);
+    return out;
+}
+
 std::pair<char*, char*> roundedMagnitude(double v, int decimals, char* first, char* last) {
     const double a = std::fabs(v);
+    if (char* end = roundedMagnitudeQuickly(a, decimals, first, last)) return {first, end};
     const bool tie = isDecimalTie(a, decimals);
     char* end = std::to_chars(first, last, a, std::chars_format::fixed, decimals + (tie ? 1 : 0)).ptr;
     if (!tie) return {first, end};
