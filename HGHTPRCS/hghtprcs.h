@@ -57,11 +57,95 @@ void computeConstituentFactorsCore(const AstroElements& astro,
 void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTYP,
                         double t, double result[4]);
 
+// A value of a fixed-step series: `value` by rotation, and an interval
+// [low, high] guaranteed to hold the value evaluateHeightCore gives at the
+// same time with the same factors (tests/test_fixedstep.cpp checks the
+// guarantee against the exact path on every bundled station). A caller whose
+// output is a monotone step function of the value (a rounded number, a plot
+// column) prints the same as the exact path whenever low and high print alike.
+struct SeriesValue {
+    double value = 0;
+    double low = 0;
+    double high = 0;
+};
+
+// The value (result 1 of evaluateHeightCore) at t0, t0 + step, t0 + 2 step,
+// ... by rotating each constituent's phasor by its fixed per-step angle: one
+// complex multiplication per constituent instead of a sine and a cosine.
+// anchor() starts from the exact sine and cosine of the given factors at t;
+// the caller re-anchors as often as it likes (the dialogue does at each new
+// day, where a change of factor set can also happen), and after each
+// advance() asks value(t) with its own time for that step, which may differ
+// from t0 + n step by the rounding of a running sum; the bound covers that.
+class FixedStepEvaluator {
+public:
+    FixedStepEvaluator(double Z0, int KTIDTYP, double step);
+    void anchor(const ConstituentFactors& factors, double t);
+    void advance();
+    SeriesValue value(double t) const;
+    bool anchored() const { return anchored_; }
+    double anchorTime() const { return anchorTime_; }
+    long stepsSinceAnchor() const { return steps_; }
+    double step() const { return step_; }
+
+private:
+    double Z0_;
+    int KTIDTYP_;
+    double step_;
+    bool anchored_ = false;
+    double anchorTime_ = 0;
+    long steps_ = 0;
+    // Slots for the constituents with a positive amplitude, the rest of the
+    // 40 zero phasors that rotate by 1: a fixed trip count lets the compiler
+    // use vector lanes and four independent sums.
+    static constexpr int kSlots = 40;
+    int count_ = 0;
+    // A cos, A sin of the phase, and the cosine and sine of the per-step angle.
+    double c_[kSlots] = {}, s_[kSlots] = {};
+    double cr_[kSlots] = {}, sr_[kSlots] = {};
+    double omega_[kSlots] = {};  // the speed cr_ and sr_ belong to
+    bool rotationKnown_ = false;
+    // Sums over the constituents for the error bound: amplitude, amplitude x
+    // |speed|, amplitude x (|phase| + 2 pi).
+    double sumA_ = 0, sumAW_ = 0, sumAP_ = 0;
+};
+
 // ---- operations on the shared program state -------------------------------
 void readConstantTables();
 void computeAstronomicalElements();
 void computeConstituentFactors();
 void evaluateHeight(double t);  // fills the shared heightResult 1..3
+
+// The value at each step of a fixed-step report (the hourly table, the plot)
+// for the current station and interval. By rotation, re-anchored on the exact
+// evaluation at the first step of each new day and whenever the caller's time
+// leaves the step sequence; by evaluateHeight itself whenever the rotation's
+// bound leaves the caller's printed result undecided. The printed output is
+// therefore always that of evaluateHeight at every step (pinned by
+// tests/test_fixedstep.cpp, which runs both paths at every bundled station).
+// Unlike evaluateHeight it leaves heightResult alone on the rotation path.
+class HeightSeries {
+public:
+    explicit HeightSeries(double step);
+    // sameOutput(low, high): whether every value in [low, high] gives the
+    // caller's output that `low` gives (true only when the output is a
+    // monotone step function of the value, and low and high share a step).
+    template <class SameOutput>
+    double value(double t, SameOutput sameOutput) {
+        if (!byRotation()) return exact(t);
+        const SeriesValue v = next(t);
+        return sameOutput(v.low, v.high) ? v.value : exact(t);
+    }
+    // Off: every step by evaluateHeight (the command line's --exact-steps).
+    static void setByRotation(bool on);
+    static bool byRotation();
+
+private:
+    SeriesValue next(double t);
+    static double exact(double t);
+    FixedStepEvaluator evaluator_;
+    double anchorDay_ = 0;
+};
 
 // Factor displays (menu K and L).
 void showAstronomicalElements();

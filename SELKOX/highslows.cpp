@@ -32,7 +32,9 @@ void showPauseHint() {
 }
 
 bool quitRequested() {
-    const std::string key = upperCase(inkey());
+    const std::string polled = inkey();
+    if (polled.empty()) return false;  // the usual case, once per value of a report
+    const std::string key = upperCase(polled);
     if (key == "Q") return true;
     if (key == "P") waitKey();  // the key that resumes is not interpreted
     return false;

@@ -39,12 +39,14 @@ void showHourlyTable() {
     Mirror::write(lineDate.text + " " + lineDate.weekday);
 
     const double endHours = (state.endDate.julianDate - state.startDate.julianDate) * 24;
+    // The values by rotation, exact wherever the field's rounding is in doubt.
+    HeightSeries series(1.0);
+    const auto printsAlike = [](double low, double high) { return roundsAlike(low, high, 1); };
     do {
         for (int group = 0; group < 4; ++group) {
             Mirror::tab(19);
             for (int j = 0; j < 6; ++j) {
-                evaluateHeight(predictionTime);
-                Mirror::formatted("####.#   ", {state.heightResult[1]});
+                Mirror::formatted("####.#   ", {series.value(predictionTime, printsAlike)});
                 predictionTime += 1.0;
                 if (quitRequested()) {
                     printFormFeed();

@@ -14,7 +14,7 @@
 namespace {
 
 const char kUsage[] =
-    "usage: selko [--dir DIR] [--headless] [--trace] [--today YYYY-MM-DD]\n"
+    "usage: selko [--dir DIR] [--headless] [--trace] [--today YYYY-MM-DD] [--exact-steps]\n"
     "       selko [--dir DIR] import-noaa DIR [--datum NAME] [--force]\n"
     "       selko init [DIR] [--force]\n"
     "       selko [--dir DIR] graph STATION [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--format png|svg|pdf]\n"
@@ -27,6 +27,8 @@ const char kUsage[] =
     "  --dir DIR           work in the station folder DIR (default: the current folder)\n"
     "  init [DIR]          make DIR a station folder with every installed station;\n"
     "                      run it once before the first start\n"
+    "  --exact-steps       hourly table and plot: a sine and cosine per constituent at\n"
+    "                      every step instead of rotations (slower, same output)\n"
     "  import-noaa DIR     make a station file from NOAA harmonic constants in DIR\n"
     "                      (harcon.json, datums.json, station.json); run it in the\n"
     "                      folder that holds the station files\n";
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
                 return 2;
             }
             today = date;
+        } else if (a == "--exact-steps") {
+            HeightSeries::setByRotation(false);
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;

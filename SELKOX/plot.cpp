@@ -87,7 +87,9 @@ struct Scale {
         return std::round(v * scale) / scale;
     }
     // Not truncated to an integer here: a column far outside the line must
-    // stay a number that mark() can refuse.
+    // stay a number that mark() can refuse. Monotone in v (each rounded
+    // operation is), so two values in the same column bracket only values in
+    // that column: the series by rotation relies on it.
     double columnOf(double v) const { return std::floor((v - plotBottom) * columnsPerUnit + 9.5); }
 };
 
@@ -218,8 +220,10 @@ void showPlot() {
     std::string line = t.topBorder;
     overwrite(line, 1, state.startDate.text.substr(5, 5));
     overwrite(line, 7, state.startDate.weekday);
-    evaluateHeight(0.5 * timeStep);
-    mark(line, scale.columnOf(state.heightResult[1]), kLowerHalf);
+    // The values by rotation, exact wherever the column is in doubt.
+    HeightSeries series(timeStep);
+    const auto sameColumn = [&scale](double low, double high) { return scale.columnOf(low) == scale.columnOf(high); };
+    mark(line, scale.columnOf(series.value(0.5 * timeStep, sameColumn)), kLowerHalf);
     writeLine(line, printing);
 
     DateRecord lineDate = state.startDate;
@@ -244,12 +248,10 @@ void showPlot() {
             line = t.plainLine;
         }
 
-        evaluateHeight(predictionTime);
-        const double a = scale.columnOf(state.heightResult[1]);
+        const double a = scale.columnOf(series.value(predictionTime, sameColumn));
         mark(line, a, kUpperHalf);
         predictionTime += timeStep;
-        evaluateHeight(predictionTime);
-        const double b = scale.columnOf(state.heightResult[1]);
+        const double b = scale.columnOf(series.value(predictionTime, sameColumn));
         mark(line, b, b == a ? kFullBlock : kLowerHalf);
         writeLine(line, printing);
         predictionTime += timeStep;

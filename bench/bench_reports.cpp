@@ -3,6 +3,7 @@
 // evaluations without console or printing. Compare the pairs in one run:
 //   BM_highsAndLows480 / BM_highsAndLows480Engine
 //   BM_hourly480       / BM_hourly480Engine
+//   BM_hourly480Engine / BM_hourly480EngineExact (rotation against sin/cos)
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -119,7 +120,19 @@ void BM_highsAndLows480Engine(benchmark::State& st) {
 
 void BM_hourly480(benchmark::State& st) { endToEnd(st, showHourlyTable); }
 
+// The hourly table's evaluations as the table makes them: by rotation, with
+// the rounding check that sends doubtful values to the exact path.
 void BM_hourly480Engine(benchmark::State& st) {
+    const double endHours = setup().endHours;
+    const auto printsAlike = [](double low, double high) { return roundsAlike(low, high, 1); };
+    for (auto _ : st) {
+        HeightSeries series(1.0);
+        for (double t = 0; t < endHours; t += 1.0) benchmark::DoNotOptimize(series.value(t, printsAlike));
+    }
+}
+
+// The same values by a sine and a cosine per constituent at every hour.
+void BM_hourly480EngineExact(benchmark::State& st) {
     const double endHours = setup().endHours;
     for (auto _ : st) {
         for (double t = 0; t < endHours; t += 1.0) {
@@ -133,5 +146,6 @@ BENCHMARK(BM_highsAndLows480)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_highsAndLows480Engine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_hourly480)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_hourly480Engine)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_hourly480EngineExact)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -314,6 +314,12 @@ void PrintedOutput::putChar(unsigned char c) {
     ++column_;
 }
 
+void PrintedOutput::putRun(std::string_view s) {
+    if (!file_) return;
+    check(std::fwrite(s.data(), 1, s.size(), file_) == s.size());
+    column_ += static_cast<int>(s.size());
+}
+
 void PrintedOutput::putLineEnd() {
     if (!file_ && pending_) openPrinter();
     if (!file_) return;

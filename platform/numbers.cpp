@@ -1,8 +1,12 @@
 // Numbers as text: free form, picture formats, and the number syntax.
+#include <algorithm>
+#include <bit>
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/platform.h"
@@ -12,19 +16,43 @@ namespace {
 
 // Shortest decimal digits (at most maxDigits) that read back as v, or v
 // rounded to maxDigits when none does. Returns the digits without trailing
-// zeros and the decimal exponent of the first digit.
+// zeros and the decimal exponent of the first digit. The digits are those of
+// the first p = 1, 2, ... for which v correctly rounded to p significant
+// digits reads back (the same digits as printf's "%.*e" with strtod; pinned
+// against that loop by tests/test_numbers.cpp).
 void shortestDigits(double v, int maxDigits, std::string& digits, int& exponent) {
     char buf[64];
-    for (int p = 1; p <= maxDigits; ++p) {
-        std::snprintf(buf, sizeof buf, "%.*e", p - 1, v);
-        if (std::strtod(buf, nullptr) == v || p == maxDigits) break;
+    char* const last = buf + sizeof buf;
+    // Scientific text "d.ddde+XX" of v: the digits go to `out`, the result
+    // is the exponent.
+    auto split = [](const char* first, const char* end, std::string& out) {
+        out.clear();
+        const char* e = first;
+        for (; e < end && *e != 'e'; ++e)
+            if (*e >= '0' && *e <= '9') out.push_back(*e);
+        int x = 0;
+        const char* q = e + 1;
+        const bool negative = q < end && *q == '-';
+        if (q < end && (*q == '-' || *q == '+')) ++q;
+        std::from_chars(q, end, x);
+        return negative ? -x : x;
+    };
+    // The shortest digits that read back: no shorter rounding can read back,
+    // so the first p to try is their count.
+    std::string shortest;
+    const int shortestExponent = split(buf, std::to_chars(buf, last, v, std::chars_format::scientific).ptr, shortest);
+    int p = std::max(1, std::min(static_cast<int>(shortest.size()), maxDigits));
+    for (;; ++p) {
+        char* end = std::to_chars(buf, last, v, std::chars_format::scientific, p - 1).ptr;
+        exponent = split(buf, end, digits);
+        if (p == maxDigits) break;
+        // Rounding gives the shortest digits themselves (the usual case), or
+        // other digits that must be read back to know.
+        if (digits == shortest && exponent == shortestExponent) break;
+        double back = 0;
+        std::from_chars(buf, end, back);
+        if (back == v) break;
     }
-    // buf: d.ddddde+XX (v is positive here)
-    const char* e = std::strchr(buf, 'e');
-    exponent = std::atoi(e + 1);
-    digits.clear();
-    for (const char* q = buf; q < e; ++q)
-        if (*q >= '0' && *q <= '9') digits.push_back(*q);
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 }
 
@@ -33,56 +61,106 @@ bool isFieldStart(std::string_view f, size_t i) {
     return f[i] == '.' && i + 1 < f.size() && f[i + 1] == '#';
 }
 
+// Whether |v| lies exactly halfway between two numbers of `decimals` places:
+// a = m 2^e with m odd is a tie exactly when e = -(decimals + 1), since then
+// a 10^decimals = m 5^decimals / 2 with an odd numerator.
+bool isDecimalTie(double a, int decimals) {
+    if (a == 0) return false;
+    int e = 0;
+    const double mantissa = std::frexp(a, &e);  // a = mantissa 2^e, mantissa in [0.5, 1)
+    const auto m = static_cast<uint64_t>(std::ldexp(mantissa, 53));
+    return e - 53 + std::countr_zero(m) == -(decimals + 1);
+}
+
 // Rounds |v| to `decimals` places, an exact tie away from zero. Works on the
-// exact decimal expansion of the binary value, so 0.25 to one place is 0.3.
-std::string roundedMagnitude(double v, int decimals) {
-    const double a = std::fabs(v);
-    const int extra = 25;
-    // One conversion into a stack buffer covers every value the reports
-    // write; only a huge value needs the measured heap buffer.
-    char local[128];
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-truncation"
-    const int n = std::snprintf(local, sizeof local, "%.*f", decimals + extra, a);
-    std::string s;
-    if (n < static_cast<int>(sizeof local)) {
-        s.assign(local, static_cast<size_t>(n));
-    } else {
-        std::vector<char> buf(static_cast<size_t>(n) + 1);
-        std::snprintf(buf.data(), buf.size(), "%.*f", decimals + extra, a);
-        s.assign(buf.data(), static_cast<size_t>(n));
-    }
-#pragma GCC diagnostic pop
-    const size_t point = s.find('.');
-    std::string intPart = s.substr(0, point);
-    std::string frac = s.substr(point + 1);
-    const bool up = frac[static_cast<size_t>(decimals)] >= '5';
-    std::string kept = intPart + frac.substr(0, static_cast<size_t>(decimals));
-    if (up) {
-        int i = static_cast<int>(kept.size()) - 1;
-        while (i >= 0 && kept[static_cast<size_t>(i)] == '9') kept[static_cast<size_t>(i--)] = '0';
-        if (i < 0)
-            kept.insert(kept.begin(), '1');
-        else
-            ++kept[static_cast<size_t>(i)];
-    }
-    const size_t intLen = kept.size() - static_cast<size_t>(decimals);
-    std::string out = kept.substr(0, intLen);
-    if (decimals > 0) out += "." + kept.substr(intLen);
+// exact decimal value of the binary number, so 0.25 to one place is 0.3 and
+// 0.15 (a little below 0.15) is 0.1. to_chars rounds correctly, and differs
+// from that rule only at an exact tie, which it may round to even; a tie has
+// exactly decimals + 1 places, so it is written in full and rounded up here.
+// Pinned against the exact decimal expansion by tests/test_numbers.cpp.
+// Writes into [first, last) with one free character before first (a carry
+// may need it); returns where the text starts and ends.
+constexpr size_t kMagnitudeRoom = 320;  // a finite double has at most 309 digits before the point
+
+// The usual case without to_chars: |v| 10^decimals rounded to an integer in
+// double arithmetic, taken only where the rounded product is so far from a
+// half that the product's own rounding (at most one ulp) cannot change the
+// integer, nor hide an exact tie. Returns nullptr when it cannot decide.
+char* roundedMagnitudeQuickly(double a, int decimals, char* first, char* last) {
+    static constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (decimals < 0 || decimals > 12) return nullptr;
+    const double y = a * kPowersOfTen[decimals];  // the powers are exact
+    if (!(y < 0x1p49)) return nullptr;
+    const double whole = std::floor(y);
+    const double fraction = y - whole;  // exact: y and whole share their ulp
+    if (!(std::fabs(fraction - 0.5) > y * 0x1p-50)) return nullptr;
+    const auto n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
+    char digits[24];
+    const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
+    // At least one digit before the point: leading zeros up to decimals + 1.
+    const int zeros = std::max(0, decimals + 1 - count);
+    const int total = zeros + count + (decimals > 0 ? 1 : 0);
+    if (last - first < total) return nullptr;
+    char* out = first;
+    int emitted = 0;
+    const int integerDigits = zeros + count - decimals;
+    auto put = [&](char c) {
+        if (emitted == integerDigits) *out++ = '.';
+        *out++ = c;
+        ++emitted;
+    };
+    for (int i = 0; i < zeros; ++i) put('0');
+    for (int i = 0; i < count; ++i) put(digits[i]);
     return out;
 }
 
-std::string numericField(double v, int beforePoint, bool hasPoint, int decimals, int width) {
-    if (!std::isfinite(v)) {
-        std::string t = std::isnan(v) ? "NaN" : (v < 0 ? "-Inf" : "Inf");
-        return "%" + t;
+std::pair<char*, char*> roundedMagnitude(double v, int decimals, char* first, char* last) {
+    const double a = std::fabs(v);
+    if (char* end = roundedMagnitudeQuickly(a, decimals, first, last)) return {first, end};
+    const bool tie = isDecimalTie(a, decimals);
+    char* end = std::to_chars(first, last, a, std::chars_format::fixed, decimals + (tie ? 1 : 0)).ptr;
+    if (!tie) return {first, end};
+    --end;                           // the 5
+    if (decimals == 0) --end;        // the point before it
+    for (char* q = end; q-- > first;) {
+        if (*q == '.') continue;
+        if (*q != '9') {
+            ++*q;
+            return {first, end};
+        }
+        *q = '0';
     }
-    std::string mag = roundedMagnitude(v, decimals);
-    if (beforePoint == 0 && mag.rfind("0", 0) == 0 && hasPoint) mag.erase(0, 1);  // ".50"
-    if (hasPoint && decimals == 0) mag += ".";
-    const std::string text = (v < 0 ? "-" : "") + mag;
-    if (static_cast<int>(text.size()) > width) return "%" + text;
-    return std::string(static_cast<size_t>(width) - text.size(), ' ') + text;
+    *--first = '1';
+    return {first, end};
+}
+
+void appendNumericField(std::string& out, double v, int beforePoint, bool hasPoint, int decimals, int width) {
+    if (!std::isfinite(v)) {
+        out += std::isnan(v) ? "%NaN" : (v < 0 ? "%-Inf" : "%Inf");
+        return;
+    }
+    // The usual field fits on the stack; only a picture with hundreds of
+    // decimals needs the heap.
+    char local[400];
+    std::vector<char> large;
+    char* buf = local;
+    size_t size = sizeof local;
+    if (static_cast<size_t>(decimals) + kMagnitudeRoom + 4 > size) {
+        large.resize(static_cast<size_t>(decimals) + kMagnitudeRoom + 4);
+        buf = large.data();
+        size = large.size();
+    }
+    // Two free places in front: a carry's 1 and the minus sign.
+    auto [first, end] = roundedMagnitude(v, decimals, buf + 2, buf + size - 1);
+    if (beforePoint == 0 && hasPoint && *first == '0') ++first;  // ".50"
+    if (hasPoint && decimals == 0) *end++ = '.';
+    if (v < 0) *--first = '-';
+    const auto length = static_cast<size_t>(end - first);
+    if (length > static_cast<size_t>(width))
+        out += '%';
+    else
+        out.append(static_cast<size_t>(width) - length, ' ');
+    out.append(first, length);
 }
 
 }  // namespace
@@ -140,7 +218,7 @@ std::string formatUsing(std::string_view f, std::initializer_list<FormatValue> v
             const int width = static_cast<int>(j - i);
             const double v = std::holds_alternative<double>(*next) ? std::get<double>(*next) : 0.0;
             ++next;
-            out += numericField(v, before, hasPoint, decimals, width);
+            appendNumericField(out, v, before, hasPoint, decimals, width);
             i = j;
         } else if (f[i] == '\\') {
             size_t j = i + 1;
@@ -166,6 +244,23 @@ std::string formatUsing(std::string_view f, std::initializer_list<FormatValue> v
         if (i >= f.size() && anyField && next != values.end()) i = 0;
     }
     return out;
+}
+
+bool roundsAlike(double a, double b, int decimals) {
+    if (!(std::isfinite(a) && std::isfinite(b))) return false;
+    if ((a < 0) != (b < 0)) return false;  // "-0.0" and "0.0" differ
+    if (decimals < 0 || decimals > 22) return false;
+    double scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;  // exact up to 1e22
+    double x = std::fabs(a) * scale;
+    double y = std::fabs(b) * scale;
+    if (x > y) std::swap(x, y);
+    // The text rounds the true |v| 10^decimals at k + 0.5 (ties up). The
+    // products and sums here are within a few ulp of y, far inside the slack,
+    // so equal floors mean no boundary lies in the true interval.
+    const double slack = (y + 1) * 1e-12;
+    const double boundaryBelow = std::floor(y + slack + 0.5) - 0.5;
+    return x - slack > boundaryBelow;
 }
 
 namespace {

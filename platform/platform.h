@@ -86,6 +86,11 @@ std::string freeFormNumber(double v, int maxDigits = 16);
 // the first field for which no value is left.
 using FormatValue = std::variant<double, std::string_view>;
 std::string formatUsing(std::string_view format, std::initializer_list<FormatValue> values);
+// True only when every value between a and b (either order) fills a numeric
+// field with `decimals` places exactly as a does: same sign, and no rounding
+// boundary in between. False near a boundary (a relative margin of 1e-12),
+// for huge or non-finite values: the caller then decides with the exact value.
+bool roundsAlike(double a, double b, int decimals);
 
 // Reads a number in the program's item syntax: optional sign, digits with an
 // optional point (.5 is fine), optional exponent introduced by E or D.
@@ -131,6 +136,11 @@ protected:
     void setWidth(int w) { width_ = w; }
     virtual void putChar(unsigned char c) = 0;
     virtual void putLineEnd() = 0;
+    // Characters that all fit on the current line (write() guarantees it):
+    // the same as putChar for each, in one call.
+    virtual void putRun(std::string_view s) {
+        for (unsigned char c : s) putChar(c);
+    }
 
 private:
     int width_;
@@ -147,6 +157,10 @@ protected:
     void putChar(unsigned char c) override {
         text_.push_back(static_cast<char>(c));
         ++column_;
+    }
+    void putRun(std::string_view s) override {
+        text_ += s;
+        column_ += static_cast<int>(s.size());
     }
     void putLineEnd() override {
         text_ += "\r\n";
@@ -203,6 +217,7 @@ public:
 protected:
     void putChar(unsigned char c) override;
     void putLineEnd() override;
+    void putRun(std::string_view s) override;
 
 private:
     void scrollTextArea();
@@ -246,6 +261,7 @@ public:
 protected:
     void putChar(unsigned char c) override;
     void putLineEnd() override;
+    void putRun(std::string_view s) override;
 
 private:
     void check(bool ok);

@@ -1,4 +1,5 @@
 // The writing conventions and the console model.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/platform.h"
@@ -10,9 +11,16 @@ void raiseError(int number, int line, std::string detail) {
 }
 
 void TextOut::write(std::string_view s) {
-    for (unsigned char c : s) {
+    // A line end before any character that would stand beyond the width;
+    // the characters in between go as one run.
+    while (!s.empty()) {
         if (width_ > 0 && column() > width_) putLineEnd();
-        putChar(c);
+        size_t n = s.size();
+        // At least one character, as a closed printer whose column stays put
+        // beyond the width still takes (and drops) each one.
+        if (width_ > 0) n = std::clamp(static_cast<size_t>(std::max(width_ - column() + 1, 1)), size_t{1}, n);
+        putRun(s.substr(0, n));
+        s.remove_prefix(n);
     }
 }
 
@@ -94,6 +102,12 @@ std::string Screen::snapshotUtf8() const {
 void Screen::putChar(unsigned char c) {
     cells_[row_ - 1][col_ - 1] = c;
     ++col_;
+    notify();
+}
+
+void Screen::putRun(std::string_view s) {
+    std::memcpy(&cells_[row_ - 1][col_ - 1], s.data(), s.size());
+    col_ += static_cast<int>(s.size());
     notify();
 }
 

@@ -1,0 +1,108 @@
+// Fixed-step evaluation by rotation, with an error bound against the exact
+// evaluation. Pure computation on its arguments.
+#include <cmath>
+
+#include "HGHTPRCS/hghtprcs.h"
+#include "TRIGFNCT/trigfnct.h"
+
+namespace selko {
+
+namespace {
+
+constexpr double kUnitRoundoff = 0x1p-53;
+
+// sign(x) sqrt(|x|) for a hydraulic current, else x: the same transform as
+// evaluateHeightCore. Monotone, as the bound's interval needs.
+double transformed(double sum, int KTIDTYP) {
+    if (KTIDTYP != 2) return sum;
+    const double sign = sum > 0 ? 1.0 : (sum < 0 ? -1.0 : 0.0);
+    return sign * std::sqrt(std::fabs(sum));
+}
+
+}  // namespace
+
+FixedStepEvaluator::FixedStepEvaluator(double Z0, int KTIDTYP, double step)
+    : Z0_(Z0), KTIDTYP_(KTIDTYP), step_(step) {}
+
+void FixedStepEvaluator::anchor(const ConstituentFactors& factors, double t) {
+    // The phase exactly as evaluateHeightCore forms it, so that the anchor
+    // itself carries no more error than one exact evaluation. (The sum is
+    // taken in another order, which the bound covers.)
+    count_ = 0;
+    sumA_ = sumAW_ = sumAP_ = 0;
+    for (int k = 1; k <= kConstituents; ++k) {
+        const double A = factors.reducedAmplitude[k];
+        if (!(A > 0)) continue;
+        const double omega = factors.constituentSpeed[k];
+        const double phase = factors.constituentPhase[k];
+        const double theta = reduceTwoPi(omega * t + phase);
+        c_[count_] = std::cos(theta) * A;
+        s_[count_] = std::sin(theta) * A;
+        // The per-step rotation depends on the speed alone: kept from the
+        // last anchor when the speed is the same (the usual case).
+        if (!(omega_[count_] == omega) || !rotationKnown_) {
+            const double angle = omega * step_;
+            cr_[count_] = std::cos(angle);
+            sr_[count_] = std::sin(angle);
+            omega_[count_] = omega;
+        }
+        sumA_ += A;
+        sumAW_ += A * std::fabs(omega);
+        sumAP_ += A * (std::fabs(phase) + kTwoPi);
+        ++count_;
+    }
+    rotationKnown_ = true;
+    for (int i = count_; i < kSlots; ++i) {
+        c_[i] = s_[i] = sr_[i] = omega_[i] = 0;
+        cr_[i] = 1;
+    }
+    anchorTime_ = t;
+    steps_ = 0;
+    anchored_ = true;
+}
+
+void FixedStepEvaluator::advance() {
+    // Independent constituents: the compiler may run this loop in vector lanes.
+    for (int i = 0; i < kSlots; ++i) {
+        const double c = c_[i] * cr_[i] - s_[i] * sr_[i];
+        const double s = s_[i] * cr_[i] + c_[i] * sr_[i];
+        c_[i] = c;
+        s_[i] = s;
+    }
+    ++steps_;
+}
+
+SeriesValue FixedStepEvaluator::value(double t) const {
+    double part[4] = {};
+    for (int i = 0; i < kSlots; i += 4)
+        for (int j = 0; j < 4; ++j) part[j] += c_[i + j];
+    const double sum = (part[0] + part[1]) + (part[2] + part[3]);
+
+    // A bound on |sum - exact harmonic sum at t|, per unit of amplitude:
+    // - each path's phase, formed from omega t + phase and reduced by a
+    //   multiple of a rounded 2 pi, is off by a few ulp of |omega t| + |phase|
+    //   + 2 pi (8u of it is generous); the anchor's at its own time;
+    // - cosine, sine and the two sums of up to 37 terms: 128u;
+    // - each rotation: the rounded per-step angle (u |omega step|) and the
+    //   complex product with its rounded cosine and sine (8u);
+    // - the caller's t against anchor + n step: |omega| times that distance,
+    //   itself computed with a few ulp of error.
+    // The whole is taken four times over; tests/test_fixedstep.cpp pins that
+    // the exact value always lies inside.
+    const double u = kUnitRoundoff;
+    const double n = static_cast<double>(steps_);
+    const double ideal = anchorTime_ + n * step_;
+    const double drift =
+        std::fabs(t - ideal) + 4 * u * (std::fabs(t) + std::fabs(anchorTime_) + n * std::fabs(step_));
+    double bound = 8 * u * (sumAW_ * (std::fabs(anchorTime_) + std::fabs(t)) + 2 * sumAP_) + 128 * u * sumA_ +
+                   n * (u * sumAW_ * std::fabs(step_) + 8 * u * sumA_) + sumAW_ * drift;
+    bound = 4 * bound + 4 * u * std::fabs(sum);
+
+    SeriesValue v;
+    v.value = transformed(sum, KTIDTYP_) + Z0_;
+    v.low = transformed(sum - bound, KTIDTYP_) + Z0_;
+    v.high = transformed(sum + bound, KTIDTYP_) + Z0_;
+    return v;
+}
+
+}  // namespace selko
