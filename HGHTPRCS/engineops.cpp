@@ -51,7 +51,7 @@ bool seriesByRotation = true;
 void HeightSeries::setByRotation(bool on) { seriesByRotation = on; }
 bool HeightSeries::byRotation() { return seriesByRotation; }
 
-HeightSeries::HeightSeries(double step) : evaluator_(state.Z0, state.KTIDTYP, step) {}
+HeightSeries::HeightSeries(double step) : evaluator_(state.station.Z0, state.station.KTIDTYP, step) {}
 
 double HeightSeries::exact(double t) {
     evaluateHeight(t);

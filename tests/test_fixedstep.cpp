@@ -33,7 +33,7 @@ std::vector<fs::path> bundledStations() {
 // 480-day interval from 2026/01/01.
 void prepareStation(const fs::path& file) {
     readConstantTables();
-    readStationData(readFile(file), file.filename().string());
+    state.station = readStationData(readFile(file), file.filename().string());
     state.startDate.setText("2026/01/01");
     parseDateText(state.startDate);
     state.endDate = state.startDate;
@@ -41,7 +41,7 @@ void prepareStation(const fs::path& file) {
     julianFromDate(state.endDate);
     state.midJD = (state.startDate.julianDate + state.endDate.julianDate) / 2;
     computeAstronomicalElementsCore(state.elementCoefficients, state.startDate.julianDate, state.midJD, state.astro);
-    computeConstituentFactorsCore(state.astro, state.stationAmplitude, state.stationEpoch, state.KTIDTYP,
+    computeConstituentFactorsCore(state.astro, state.station.stationAmplitude, state.station.stationEpoch, state.station.KTIDTYP,
                                   state.factors);
 }
 
@@ -58,7 +58,7 @@ Walk walk(double step, double first, int KTIDTYP) {
     Walk w;
     const double endHours = 480 * 24;
     const double scale = std::max(state.factors.amplitudeSum, 1e-300);
-    FixedStepEvaluator ev(state.Z0, KTIDTYP, step);
+    FixedStepEvaluator ev(state.station.Z0, KTIDTYP, step);
     double day = -1;
     for (double t = first; t < endHours; t += step) {
         if (std::floor(t / 24) != day) {
@@ -69,7 +69,7 @@ Walk walk(double step, double first, int KTIDTYP) {
         }
         const SeriesValue v = ev.value(t);
         double exact[4];
-        evaluateHeightCore(state.factors, state.Z0, KTIDTYP, t, exact);
+        evaluateHeightCore(state.factors, state.station.Z0, KTIDTYP, t, exact);
         if (!(v.low <= exact[1] && exact[1] <= v.high)) ++w.outside;
         w.worstError = std::max(w.worstError, std::fabs(v.value - exact[1]) / scale);
         w.widestBound = std::max(w.widestBound, (v.high - v.low) / 2 / scale);
@@ -111,21 +111,21 @@ TEST(FixedStep, AnchorValueIsTheExactValueAndRateOfDriftIsBounded) {
     // At the anchor the terms are the exact path's own; only the order of
     // the sum differs.
     for (double t : {0.0, 13.0, 11519.0, -5.25}) {
-        FixedStepEvaluator ev(state.Z0, state.KTIDTYP, 1.0);
+        FixedStepEvaluator ev(state.station.Z0, state.station.KTIDTYP, 1.0);
         ev.anchor(state.factors, t);
         double exact[4];
-        evaluateHeightCore(state.factors, state.Z0, state.KTIDTYP, t, exact);
+        evaluateHeightCore(state.factors, state.station.Z0, state.station.KTIDTYP, t, exact);
         EXPECT_NEAR(ev.value(t).value, exact[1], 1e-14 * state.factors.amplitudeSum) << t;
     }
     // Without re-anchoring the bound grows with the steps but keeps holding:
     // a whole 480-day interval from one anchor.
-    FixedStepEvaluator ev(state.Z0, state.KTIDTYP, 1.0);
+    FixedStepEvaluator ev(state.station.Z0, state.station.KTIDTYP, 1.0);
     ev.anchor(state.factors, 0);
     for (int n = 1; n < 480 * 24; ++n) {
         ev.advance();
         const SeriesValue v = ev.value(n);
         double exact[4];
-        evaluateHeightCore(state.factors, state.Z0, state.KTIDTYP, n, exact);
+        evaluateHeightCore(state.factors, state.station.Z0, state.station.KTIDTYP, n, exact);
         ASSERT_LE(v.low, exact[1]) << n;
         ASSERT_GE(v.high, exact[1]) << n;
     }
@@ -133,13 +133,13 @@ TEST(FixedStep, AnchorValueIsTheExactValueAndRateOfDriftIsBounded) {
 
 TEST(FixedStep, ATimeOffTheStepSequenceWidensTheBound) {
     prepareStation(kStationDir / "9447130.TID");
-    FixedStepEvaluator ev(state.Z0, state.KTIDTYP, 1.0);
+    FixedStepEvaluator ev(state.station.Z0, state.station.KTIDTYP, 1.0);
     ev.anchor(state.factors, 0);
     ev.advance();
     const SeriesValue onTime = ev.value(1.0);
     const SeriesValue off = ev.value(1.001);  // the phasors are those of t = 1
     double exact[4];
-    evaluateHeightCore(state.factors, state.Z0, state.KTIDTYP, 1.001, exact);
+    evaluateHeightCore(state.factors, state.station.Z0, state.station.KTIDTYP, 1.001, exact);
     EXPECT_GT(off.high - off.low, 1e3 * (onTime.high - onTime.low));
     EXPECT_LE(off.low, exact[1]);
     EXPECT_GE(off.high, exact[1]);

@@ -314,7 +314,7 @@ TEST(TerminalScrollback, ReadBackWhileAReportRuns) {
         return r[25].rfind(kMarkerStart, 0) == 0 ? std::stol(r[25].substr(kMarkerStart.size())) : -1L;
     };
     const auto first = t.waitFor([&](const auto& r) { return linesUp(r) >= 46; }, "two pages back");
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     const auto later = t.capture();
     EXPECT_GT(linesUp(later), linesUp(first)) << "the report went on";
     for (int r = 1; r <= 24; ++r) EXPECT_EQ(later[static_cast<size_t>(r)], first[static_cast<size_t>(r)]) << r;
