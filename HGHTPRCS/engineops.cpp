@@ -1,4 +1,6 @@
 // The engine's operations on the shared program state.
+#include <algorithm>
+
 #include "SELKOX/selkox.h"
 
 namespace selko {
@@ -16,12 +18,29 @@ void computeConstituentFactors() {
     scr().cls();
     scr().locate(10, 20);
     scr().write("COMPUTING CONSTITUENT FACTORS");
+    state.factorSchedule = FactorSchedule{};
+    // The year convention needs an interval: the single instant that the
+    // differences entry sets up for its speeds keeps the interval convention,
+    // so station files never depend on --nodal.
+    if (state.nodalConvention == NodalConvention::year &&
+        state.endDate.julianDate > state.startDate.julianDate) {
+        buildFactorScheduleCore(state.elementCoefficients, state.startDate.julianDate, state.endDate.julianDate,
+                                state.stationAmplitude, state.stationEpoch, state.KTIDTYP, state.factorSchedule);
+        state.factors = state.factorSchedule.at(0);
+        // The plot sizes its scale from amplitudeSum: the largest of the sets
+        // bounds every value of the interval.
+        for (const ConstituentFactors& set : state.factorSchedule.sets)
+            state.factors.amplitudeSum = std::max(state.factors.amplitudeSum, set.amplitudeSum);
+        return;
+    }
     computeConstituentFactorsCore(state.astro, state.stationAmplitude, state.stationEpoch, state.KTIDTYP,
                                   state.factors);
 }
 
 void evaluateHeight(double t) {
-    evaluateHeightCore(state.factors, state.Z0, state.KTIDTYP, t, state.heightResult.data());
+    const ConstituentFactors& factors =
+        state.factorSchedule.empty() ? state.factors : state.factorSchedule.at(t);
+    evaluateHeightCore(factors, state.Z0, state.KTIDTYP, t, state.heightResult.data());
 }
 
 }  // namespace selko

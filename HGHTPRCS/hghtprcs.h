@@ -6,7 +6,9 @@
 // show their "COMPUTING ..." message and call the core.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace selko {
 
@@ -56,6 +58,41 @@ void computeConstituentFactorsCore(const AstroElements& astro,
 // acceleration per hour squared; result[0] untouched.
 void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTYP,
                         double t, double result[4]);
+
+// ---- the calendar-year nodal convention (command line: --nodal year) -------
+// interval: one set of factors for the whole interval (f, u and the slow
+// elements at its middle, V0 at its start). year: the official tables' way,
+// V0 at 0 h of each 1 January, f and u at the middle of that year, each
+// calendar year's set for its own times.
+enum class NodalConvention { interval, year };
+
+// The factor sets of one interval under the year convention, one per calendar
+// year from the year of the first day to the year of the exclusive end, every
+// set referred to the same origin (t = hours after 0 h of the first day) so
+// that evaluateHeightCore takes any of them unchanged.
+struct FactorSchedule {
+    std::vector<double> startHours;  // where each set takes over; the first is -infinity
+    std::vector<int> years;
+    std::vector<ConstituentFactors> sets;
+    // The set in force at t: that of the calendar year holding t (the first
+    // set before the first day, the last one after the last year's start).
+    std::size_t indexAt(double t) const;
+    const ConstituentFactors& at(double t) const { return sets[indexAt(t)]; }
+    bool empty() const { return sets.empty(); }
+};
+
+// Factors of calendar year `year` referred to originJulianDate (0 h of a day):
+// f and u of the year's middle, V0 of its 1 January carried at each
+// constituent's speed to the origin; M1 and MSf as the standard tables define
+// them.
+void computeYearFactorsCore(const ElementCoefficients& coefficients, int year, double originJulianDate,
+                            const ConstituentArray& stationAmplitude, const ConstituentArray& stationEpoch,
+                            int KTIDTYP, ConstituentFactors& out);
+// The schedule for the interval [startJulianDate, endJulianDate) (0 h of the
+// first day, 0 h of the day after the last).
+void buildFactorScheduleCore(const ElementCoefficients& coefficients, double startJulianDate,
+                             double endJulianDate, const ConstituentArray& stationAmplitude,
+                             const ConstituentArray& stationEpoch, int KTIDTYP, FactorSchedule& out);
 
 // ---- operations on the shared program state -------------------------------
 void readConstantTables();

@@ -26,13 +26,20 @@ const char* const kStations[] = {"8443970", "8410140", "8771450", "8729840",
                                  "8724580", "9414290", "9447130", "1612340"};
 
 // Bounds. The time of an extreme counts only where it matters: an extreme so
-// flat that our curve at NOAA's time lies within kFlatHeight of our extreme's
-// height may be off by more than kEventMinutes. (NOAA's times are whole
+// flat that our curve at NOAA's time lies within bounds_.flatHeight of our extreme's
+// height may be off by more than bounds_.eventMinutes. (NOAA's times are whole
 // minutes: half a minute off the sharpest extreme here, Eastport's, is 0.02 mm.)
-constexpr double kEventHeight = 0.02;    // metres
-constexpr double kEventMinutes = 2.0;    // minutes
-constexpr double kFlatHeight = 0.0001;   // metres
-constexpr double kHourlyRms = 0.012;     // metres, per week
+// The interval convention (f, u at the middle of each week) is pinned where it
+// stands; the year convention (the official tables' own) must match the
+// published tables to their last digits.
+struct Bounds {
+    double eventHeight;   // metres
+    double eventMinutes;  // minutes
+    double flatHeight;    // metres
+    double hourlyRms;     // metres, per week
+};
+constexpr Bounds kIntervalBounds{0.02, 2.0, 0.0001, 0.012};
+constexpr Bounds kYearBounds{0.002, 1.0, 0.0001, 0.0015};
 
 json readJson(const fs::path& p) { return json::parse(selko::test::readFile(p)); }
 
@@ -129,13 +136,18 @@ std::vector<fs::path> weekFiles(const fs::path& dir, const std::string& prefix) 
     return files;
 }
 
-class NoaaAccuracy : public ::testing::Test {
+class NoaaAccuracy : public ::testing::TestWithParam<NodalConvention> {
 protected:
     void SetUp() override {
         readConstantTables();
+        state.nodalConvention = GetParam();
+        bounds_ = GetParam() == NodalConvention::year ? kYearBounds : kIntervalBounds;
         work_ = selko::test::makeTempDir("noaa-accuracy");
     }
-    void TearDown() override { fs::remove_all(work_); }
+    void TearDown() override {
+        state.nodalConvention = NodalConvention::interval;
+        fs::remove_all(work_);
+    }
 
     // Imports the station with the real importer and loads the file it wrote.
     double importAndLoad(const std::string& id) {
@@ -150,9 +162,17 @@ protected:
     }
 
     fs::path work_;
+    Bounds bounds_{};
 };
 
-TEST_F(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
+std::string conventionName(const ::testing::TestParamInfo<NodalConvention>& info) {
+    return info.param == NodalConvention::year ? "NodalYear" : "NodalInterval";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothConventions, NoaaAccuracy,
+                         ::testing::Values(NodalConvention::interval, NodalConvention::year), conventionName);
+
+TEST_P(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
     std::vector<double> minutes, metres;
     double worstMinutes = 0, worstDrop = 0, worstMetres = 0;
     std::string worstMinutesAt, worstDropAt, worstMetresAt;
@@ -183,8 +203,8 @@ TEST_F(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
                 // How far our curve at NOAA's time lies from our extreme.
                 evaluateHeight(tp);
                 const double drop = std::fabs(state.heightResult[1] - best->v);
-                EXPECT_LE(dMetres, kEventHeight) << at;
-                EXPECT_TRUE(dMinutes <= kEventMinutes || drop <= kFlatHeight)
+                EXPECT_LE(dMetres, bounds_.eventHeight) << at;
+                EXPECT_TRUE(dMinutes <= bounds_.eventMinutes || drop <= bounds_.flatHeight)
                     << at << ": " << dMinutes << " min off, and our curve at that time lies " << drop
                     << " m from our extreme";
                 if (dMinutes > worstMinutes) worstMinutes = dMinutes, worstMinutesAt = at;
@@ -212,7 +232,7 @@ TEST_F(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
     std::printf("  height: median %.4f m; worst %.4f m (%s)\n", median(metres), worstMetres, worstMetresAt.c_str());
 }
 
-TEST_F(NoaaAccuracy, HourlyHeightsMatchThePublishedOnes) {
+TEST_P(NoaaAccuracy, HourlyHeightsMatchThePublishedOnes) {
     std::vector<double> rmsOfWeek;
     double worstRms = 0, worstAbs = 0;
     std::string worstRmsAt, worstAbsAt;
@@ -234,7 +254,7 @@ TEST_F(NoaaAccuracy, HourlyHeightsMatchThePublishedOnes) {
             }
             const double rms = std::sqrt(sum / published.size());
             const std::string at = std::string(id) + " " + file.filename().string().substr(12, 10);
-            EXPECT_LE(rms, kHourlyRms) << at;
+            EXPECT_LE(rms, bounds_.hourlyRms) << at;
             std::printf("  %s: hourly rms %.4f m, largest %.4f m\n", at.c_str(), rms, largest);
             rmsOfWeek.push_back(rms);
             ++weeks;
