@@ -11,13 +11,16 @@
 namespace {
 
 const char kUsage[] =
-    "usage: selko [--headless] [--trace] [--today YYYY-MM-DD]\n"
+    "usage: selko [--headless] [--trace] [--today YYYY-MM-DD] [--nodal year|interval]\n"
     "       selko import-noaa DIR [--datum NAME] [--force]\n"
     "\n"
     "  --headless          keys from standard input (one byte a key), final screen\n"
     "                      to standard output; for scripts and tests\n"
     "  --trace             with --headless: also write the screen at every blocking read\n"
     "  --today YYYY-MM-DD  use this date as today\n"
+    "  --nodal year        node factors and equilibrium arguments per calendar year,\n"
+    "                      as the official tide tables take them\n"
+    "  --nodal interval    one set for the whole interval (the default)\n"
     "  import-noaa DIR     make a station file from NOAA harmonic constants in DIR\n"
     "                      (harcon.json, datums.json, station.json); run it in the\n"
     "                      folder that holds the station files\n";
@@ -51,6 +54,16 @@ int main(int argc, char** argv) {
             today = argv[++i];
         } else if (a.rfind("--today=", 0) == 0 && validIsoDate(a.substr(8))) {
             today = a.substr(8);
+        } else if ((a == "--nodal" && i + 1 < argc) || a.rfind("--nodal=", 0) == 0) {
+            const std::string value = a == "--nodal" ? argv[++i] : a.substr(8);
+            if (value == "year") {
+                state.nodalConvention = NodalConvention::year;
+            } else if (value == "interval") {
+                state.nodalConvention = NodalConvention::interval;
+            } else {
+                std::fprintf(stderr, "selko: --nodal takes year or interval, not '%s'\n%s", value.c_str(), kUsage);
+                return 2;
+            }
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;
