@@ -1,0 +1,185 @@
+// The calendar-year nodal convention (--nodal year): the schedule of per-year
+// factor sets, the switch at 1 January, and the option through the real
+// program. Its accuracy against NOAA's published tables is held by
+// tests/test_noaa_accuracy.cpp.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SELKOX/selkox.h"
+#include "tests/driver.h"
+
+using namespace selko;
+namespace fs = std::filesystem;
+
+namespace {
+
+double julianDay(int year, int month, int day) {
+    DateRecord d;
+    d.year = static_cast<int16_t>(year);
+    d.month = static_cast<int16_t>(month);
+    d.day = static_cast<int16_t>(day);
+    julianFromDate(d);
+    return d.julianDate;
+}
+
+DateRecord dateOf(double julianDate) {
+    DateRecord d;
+    d.julianDate = julianDate;
+    dateFromJulian(d);
+    julianFromDate(d);
+    return d;
+}
+
+// Loads a bundled station into the shared state.
+void loadBundled(const std::string& file) {
+    readStationData(test::readFile(fs::path(SELKO_SOURCE_DIR "/stations") / file), file);
+}
+
+// Sets the interval [firstJd, endJd) under the given convention and brings the
+// engine up to date for the loaded station.
+void setInterval(double firstJd, double endJd, NodalConvention convention) {
+    state.nodalConvention = convention;
+    state.startDate = dateOf(firstJd);
+    state.endDate = dateOf(endJd);
+    state.midJD = (state.startDate.julianDate + state.endDate.julianDate) / 2;
+    computeAstronomicalElements();
+    computeConstituentFactors();
+}
+
+struct Event {
+    double jd, v;
+    bool high;
+};
+
+// Every extreme the highs-and-lows search finds in the current interval, as
+// absolute Julian dates, those past the end dropped.
+std::vector<Event> eventsOfInterval() {
+    std::vector<Event> out;
+    const double endHours = (state.endDate.julianDate - state.startDate.julianDate) * 24;
+    double t = 0;
+    evaluateHeight(t);
+    double previousRate = state.heightResult[2];
+    while (t < endHours && findNextExtreme(t, previousRate, endHours))
+        if (t < endHours)
+            out.push_back({state.startDate.julianDate + t / 24, state.heightResult[1], state.heightResult[3] < 0});
+    return out;
+}
+
+std::vector<Event> within(const std::vector<Event>& all, double fromJd, double toJd) {
+    std::vector<Event> out;
+    for (const Event& e : all)
+        if (e.jd >= fromJd && e.jd < toJd) out.push_back(e);
+    return out;
+}
+
+class NodalYear : public ::testing::Test {
+protected:
+    void SetUp() override { readConstantTables(); }
+    void TearDown() override {
+        state.nodalConvention = NodalConvention::interval;
+        state.factorSchedule = FactorSchedule{};
+    }
+};
+
+TEST_F(NodalYear, ScheduleHoldsOneSetPerCalendarYearSwitchingAtNewYear) {
+    loadBundled("9447130.TID");
+    struct Case {
+        double first, end;            // interval [first, end)
+        std::vector<int> years;       // sets built
+        std::vector<double> switches; // hours after the start where sets 2.. take over
+    };
+    const double jan1of2027 = julianDay(2027, 1, 1);
+    const Case cases[] = {
+        // Inside one year: one set. The exclusive end on 1 January brings the
+        // next year's set for the search's look past the end.
+        {julianDay(2026, 8, 15), julianDay(2026, 8, 22), {2026}, {}},
+        {julianDay(2026, 12, 24), jan1of2027, {2026, 2027}, {8 * 24.0}},
+        {julianDay(2026, 12, 28), julianDay(2027, 1, 4), {2026, 2027}, {4 * 24.0}},
+        // 480 days from 1 January 2026: three calendar years.
+        {julianDay(2026, 1, 1), julianDay(2026, 1, 1) + 480, {2026, 2027}, {365 * 24.0}},
+        {julianDay(2027, 12, 31), julianDay(2027, 12, 31) + 480, {2027, 2028, 2029}, {24.0, (1 + 366) * 24.0}},
+    };
+    for (const Case& c : cases) {
+        setInterval(c.first, c.end, NodalConvention::year);
+        const FactorSchedule& s = state.factorSchedule;
+        const std::string at = state.startDate.text + " - " + state.endDate.text;
+        ASSERT_EQ(s.years, c.years) << at;
+        ASSERT_EQ(s.sets.size(), c.years.size()) << at;
+        for (size_t i = 0; i < c.switches.size(); ++i) {
+            const double h = c.switches[i];
+            EXPECT_EQ(s.startHours[i + 1], h) << at;
+            EXPECT_EQ(s.indexAt(h), i + 1) << at;                 // 0 h of 1 January is the new year's
+            EXPECT_EQ(s.indexAt(std::nextafter(h, 0.0)), i) << at;  // the instant before is the old one's
+        }
+        EXPECT_EQ(s.indexAt(-100), 0u) << at;
+        EXPECT_EQ(s.indexAt(1e6), s.sets.size() - 1) << at;
+        // The sets are referred to the interval's origin: each year's set, and
+        // that of a run starting on its own 1 January, give the same value at
+        // the same instant.
+        for (size_t i = 1; i < s.sets.size(); ++i) {
+            ConstituentFactors own;
+            const double newYear = julianDay(s.years[i], 1, 1);
+            computeYearFactorsCore(state.elementCoefficients, s.years[i], newYear, state.stationAmplitude,
+                                   state.stationEpoch, state.KTIDTYP, own);
+            double a[4], b[4];
+            const double hoursIn = 1234.5;
+            evaluateHeightCore(s.sets[i], state.Z0, state.KTIDTYP, s.startHours[i] + hoursIn, a);
+            evaluateHeightCore(own, state.Z0, state.KTIDTYP, hoursIn, b);
+            EXPECT_NEAR(a[1], b[1], 1e-9) << at << " year " << s.years[i];
+            EXPECT_NEAR(a[2], b[2], 1e-9) << at << " year " << s.years[i];
+            for (int k = 1; k <= kConstituents; ++k) EXPECT_EQ(s.sets[i].nodeFactor[k], own.nodeFactor[k]);
+        }
+    }
+}
+
+// 480 days across a year end at Seattle (large diurnal inequality): the
+// switch at 1 January neither loses nor doubles an extreme, and every extreme
+// of the long run is the one a run over its own calendar year alone finds.
+TEST_F(NodalYear, FourHundredEightyDaysAcrossAYearEndMatchSingleYearRuns) {
+    loadBundled("9447130.TID");
+    const double start = julianDay(2026, 1, 1), newYear = julianDay(2027, 1, 1), end = start + 480;
+    setInterval(start, end, NodalConvention::year);
+    const auto longRun = eventsOfInterval();
+    setInterval(start, newYear, NodalConvention::year);
+    const auto year2026 = eventsOfInterval();
+    setInterval(newYear, julianDay(2028, 1, 1), NodalConvention::year);
+    const auto year2027 = within(eventsOfInterval(), newYear, end);
+
+    auto compare = [](const std::vector<Event>& ours, const std::vector<Event>& alone, const char* what) {
+        ASSERT_EQ(ours.size(), alone.size()) << what;
+        for (size_t i = 0; i < ours.size(); ++i) {
+            const std::string at = std::string(what) + " event " + std::to_string(i) + " at " +
+                                   dateOf(std::floor(ours[i].jd - 0.5) + 0.5).text;
+            EXPECT_EQ(ours[i].high, alone[i].high) << at;
+            EXPECT_NEAR(ours[i].jd, alone[i].jd, 1e-6 / 24) << at;  // 3.6 ms
+            EXPECT_NEAR(ours[i].v, alone[i].v, 1e-9) << at;
+        }
+    };
+    compare(within(longRun, start, newYear), year2026, "2026");
+    compare(within(longRun, newYear, end), year2027, "2027");
+
+    // The days around the switch hold a full set of extremes: a mixed tide
+    // has 3 or 4 a day, and highs and lows alternate across the switch.
+    const auto around = within(longRun, newYear - 2, newYear + 2);
+    ASSERT_GE(around.size(), 12u);
+    for (size_t i = 1; i < around.size(); ++i) EXPECT_NE(around[i].high, around[i - 1].high) << i;
+
+    // The interval convention, for contrast: the mid-interval factors of late
+    // August 2026 serve all of 2027, so its 2027 extremes stand apart.
+    setInterval(start, end, NodalConvention::interval);
+    const auto intervalRun = within(eventsOfInterval(), newYear, end);
+    ASSERT_EQ(intervalRun.size(), year2027.size());
+    double worst = 0;
+    for (size_t i = 0; i < intervalRun.size(); ++i) worst = std::max(worst, std::fabs(intervalRun[i].v - year2027[i].v));
+    std::printf("480 days at Seattle: %zu extremes; 2027 heights under --nodal interval differ from the "
+                "calendar-year run by up to %.4f m\n",
+                longRun.size(), worst);
+    EXPECT_GT(worst, 0.01);
+}
+
+}  // namespace
