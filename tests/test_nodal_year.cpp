@@ -183,3 +183,130 @@ TEST_F(NodalYear, FourHundredEightyDaysAcrossAYearEndMatchSingleYearRuns) {
 }
 
 }  // namespace
+
+// ---- through the real program ------------------------------------------------
+
+namespace {
+
+struct Printed {
+    int status;
+    std::string text;
+};
+
+// Starts the program in a folder holding the bundled stations (Boston is the
+// default), declines the start-up table's copy, sends the printed output to
+// OUT.TXT and runs `keys` from the main menu.
+Printed runWithPrintedOutput(const std::vector<std::string>& args, const std::string& keys) {
+    const fs::path dir = test::makeTempDir("nodal");
+    for (const auto& e : fs::directory_iterator(fs::path(SELKO_SOURCE_DIR "/stations")))
+        fs::copy_file(e.path(), dir / e.path().filename());
+    const auto r = test::runSelko(dir, "  \r J\rF\rOUT.TXT\r" + keys, args);
+    Printed p{r.status, test::readFile(dir / "OUT.TXT")};
+    fs::remove_all(dir);
+    return p;
+}
+
+// The printed highs-and-lows table as "YYYY/MM/DD HHMM height" entries.
+std::vector<std::string> tableEntries(const std::string& printed) {
+    std::vector<std::string> out;
+    std::istringstream in(printed);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 13 || line[4] != '/' || line[7] != '/') continue;
+        std::istringstream fields(line);
+        std::string date, weekday, time, height;
+        fields >> date >> weekday;
+        while (fields >> time >> height) out.push_back(date + " " + time + " " + height);
+    }
+    return out;
+}
+
+std::vector<std::string> entriesBetween(const std::vector<std::string>& all, const std::string& from,
+                                        const std::string& to) {
+    std::vector<std::string> out;
+    for (const auto& e : all)
+        if (e.substr(0, 10) >= from && e.substr(0, 10) <= to) out.push_back(e);
+    return out;
+}
+
+const std::string kHighsAndLowsPrinted = "A\rY\r ";
+
+}  // namespace
+
+TEST(NodalYearProgram, WrongValueIsAUsageError) {
+    for (const char* args : {"--nodal bogus", "--nodal", "--nodal=Year", "--nodal="}) {
+        const std::string cmd = std::string("'") + SELKO_BINARY + "' --headless " + args + " </dev/null 2>&1";
+        FILE* pipe = popen(cmd.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string out;
+        char buf[512];
+        while (size_t n = fread(buf, 1, sizeof buf, pipe)) out.append(buf, n);
+        const int rc = pclose(pipe);
+        EXPECT_EQ(WEXITSTATUS(rc), 2) << args;
+        EXPECT_NE(out.find("usage: selko"), std::string::npos) << args;
+    }
+}
+
+// --nodal interval is the default, to the byte: the table, the hourly table
+// and menu L printed in one run.
+TEST(NodalYearProgram, IntervalIsTheDefaultToTheByte) {
+    const std::string keys = kHighsAndLowsPrinted + "B\rY\r " + "L\rY\r  ";
+    const auto plain = runWithPrintedOutput({"--today", "2026-12-28"}, keys);
+    const auto interval = runWithPrintedOutput({"--today", "2026-12-28", "--nodal", "interval"}, keys);
+    const auto intervalEq = runWithPrintedOutput({"--nodal=interval", "--today", "2026-12-28"}, keys);
+    ASSERT_EQ(plain.status, 0);
+    ASSERT_GT(plain.text.size(), 5000u);
+    EXPECT_EQ(interval.text, plain.text);
+    EXPECT_EQ(intervalEq.text, plain.text);
+    EXPECT_EQ(plain.text.find("NODAL"), std::string::npos);
+}
+
+// The default interval from 2026/12/28 is seven days, to 2027/01/03: under
+// --nodal year its table is, day for day, that of the default interval from
+// 2026/12/25 (all in 2026) and from 2027/01/01 (all in 2027).
+TEST(NodalYearProgram, TableAcrossTheYearEndIsThatOfEachYearAlone) {
+    const auto across = runWithPrintedOutput({"--today", "2026-12-28", "--nodal", "year"}, kHighsAndLowsPrinted);
+    const auto before = runWithPrintedOutput({"--today", "2026-12-25", "--nodal", "year"}, kHighsAndLowsPrinted);
+    const auto after = runWithPrintedOutput({"--today", "2027-01-01", "--nodal", "year"}, kHighsAndLowsPrinted);
+    ASSERT_EQ(across.status, 0);
+    const auto entries = tableEntries(across.text);
+    const auto old = entriesBetween(entries, "2026/12/28", "2026/12/31");
+    const auto young = entriesBetween(entries, "2027/01/01", "2027/01/03");
+    ASSERT_GE(old.size(), 16u);  // four a day at Boston
+    ASSERT_GE(young.size(), 11u);
+    EXPECT_EQ(old, entriesBetween(tableEntries(before.text), "2026/12/28", "2026/12/31"));
+    EXPECT_EQ(young, entriesBetween(tableEntries(after.text), "2027/01/01", "2027/01/03"));
+
+    // And it is not the interval convention's table.
+    const auto interval = runWithPrintedOutput({"--today", "2026-12-28"}, kHighsAndLowsPrinted);
+    EXPECT_NE(tableEntries(interval.text), entries);
+}
+
+// Menu L under --nodal year: the head names the convention and the year in
+// force at the start, and the rows are that year's set at 0 h of the first day.
+TEST(NodalYearProgram, ConstituentFactorsShowTheSetInForceAtTheStart) {
+    const auto p = runWithPrintedOutput({"--today", "2026-12-28", "--nodal", "year"}, "L\rY\r  ");
+    ASSERT_EQ(p.status, 0);
+    EXPECT_NE(p.text.find("      CONSTITUENT FACTORS FOR 2026/12/28 - 2027/01/04  NODAL: YEAR 2026"),
+              std::string::npos);
+
+    readConstantTables();
+    readStationData(test::readFile(fs::path(SELKO_SOURCE_DIR "/stations/8443970.TID")), "8443970.TID");
+    ConstituentFactors expected;
+    computeYearFactorsCore(state.elementCoefficients, 2026, julianDay(2026, 12, 28), state.stationAmplitude,
+                           state.stationEpoch, state.KTIDTYP, expected);
+    std::istringstream in(p.text);
+    int rows = 0;
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream fields(line);
+        std::string name;
+        double amplitude, epoch, argument, factor, speed;
+        if (!(fields >> name >> amplitude >> epoch >> argument >> factor >> speed)) continue;
+        for (int k = 1; k <= kConstituents; ++k) {
+            if (state.constituentName[k] != name) continue;
+            ++rows;
+            EXPECT_NEAR(argument, expected.equilibriumArgument[k] / kRadiansPerDegree, 0.00005 + 1e-9) << name;
+            EXPECT_NEAR(factor, expected.nodeFactor[k], 0.000005 + 1e-12) << name;
+        }
+    }
+    EXPECT_EQ(rows, kConstituents);
+}
