@@ -310,3 +310,41 @@ TEST(NodalYearProgram, ConstituentFactorsShowTheSetInForceAtTheStart) {
     }
     EXPECT_EQ(rows, kConstituents);
 }
+
+// The calendar-year formulas against the per-year tables of the public-domain
+// harmonics database (tests/data/xtide-nodal) over 1700-2100. The database
+// computes the mean longitudes from newer lunar theory than the element
+// polynomials here, and that drift (s by up to 0.04 deg) is what remains:
+// arguments agree within 0.35 deg (M1, whose argument goes through Q, within
+// 0.6 deg) and factors within 0.3 %, while a constituent defined otherwise
+// (M1 as the interval convention has it: 20 deg; MSf taking Mm's factor: 8 %)
+// stands far outside.
+TEST_F(NodalYear, YearFactorsMatchThePublicDomainTables) {
+    std::istringstream in(test::readFile(fs::path(SELKO_SOURCE_DIR "/tests/data/xtide-nodal/years.txt")));
+    const ConstituentArray none{};
+    int years = 0;
+    double worstArgument = 0, worstFactor = 0;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        int year = 0;
+        ASSERT_TRUE(fields >> year) << line;
+        ConstituentFactors ours;
+        computeYearFactorsCore(state.elementCoefficients, year, julianDay(year, 1, 1), none, none, 0, ours);
+        for (int k = 1; k <= kConstituents; ++k) {
+            double argument = 0, factor = 0;
+            ASSERT_TRUE(fields >> argument >> factor) << year << " " << k;
+            const double d = std::remainder(ours.equilibriumArgument[k] / kRadiansPerDegree - argument, 360.0);
+            const double r = ours.nodeFactor[k] / factor - 1;
+            const std::string at = std::to_string(year) + " " + state.constituentName[k];
+            EXPECT_LE(std::fabs(d), k == 18 ? 0.6 : 0.35) << at << ": V0+u " << argument << " table, ours off by " << d;
+            EXPECT_LE(std::fabs(r), 0.003) << at << ": f " << factor << " table, ours " << ours.nodeFactor[k];
+            if (k != 18) worstArgument = std::max(worstArgument, std::fabs(d));
+            worstFactor = std::max(worstFactor, std::fabs(r));
+        }
+        ++years;
+    }
+    EXPECT_EQ(years, 21);
+    std::printf("against the xtide-data tables, %d years: V0+u within %.3f deg (M1 aside), f within %.3f %%\n", years,
+                worstArgument, worstFactor * 100);
+}
