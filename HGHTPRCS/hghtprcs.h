@@ -54,6 +54,12 @@ void computeConstituentFactorsCore(const AstroElements& astro,
                                    const ConstituentArray& stationAmplitude,
                                    const ConstituentArray& stationEpoch,
                                    int KTIDTYP, ConstituentFactors& out);
+// The last step of computeConstituentFactorsCore: reducedAmplitude = f * H,
+// constituentPhase = V0+u - epoch, amplitudeSum (its square root for KTIDTYP
+// 2), from out.nodeFactor and out.equilibriumArgument.
+void foldStationIntoFactorsCore(const ConstituentArray& stationAmplitude,
+                                const ConstituentArray& stationEpoch, int KTIDTYP,
+                                ConstituentFactors& out);
 // result[1] value (Z0 included), result[2] rate per hour, result[3]
 // acceleration per hour squared; result[0] untouched.
 void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTYP,

@@ -9,11 +9,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "SELKOX/selkox.h"
 #include "driver.h"
+
+namespace selko {
+// How the test names show the parameter.
+void PrintTo(NodalConvention c, std::ostream* os) { *os << (c == NodalConvention::year ? "year" : "interval"); }
+}  // namespace selko
 
 using namespace selko;
 using nlohmann::json;

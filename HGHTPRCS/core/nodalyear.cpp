@@ -70,14 +70,8 @@ void computeYearFactorsCore(const ElementCoefficients& coefficients, int year, d
         out.equilibriumArgument[k] =
             reduceTwoPi(out.equilibriumArgument[k] + out.constituentSpeed[k] * hoursSinceNewYear);
 
-    // Fold in the station again with the changed factors and arguments.
-    out.amplitudeSum = 0;
-    for (int k = 1; k <= kConstituents; ++k) {
-        out.reducedAmplitude[k] = out.nodeFactor[k] * stationAmplitude[k];
-        out.amplitudeSum = out.amplitudeSum + out.reducedAmplitude[k];
-        out.constituentPhase[k] = out.equilibriumArgument[k] - stationEpoch[k] * kRadiansPerDegree;
-    }
-    if (KTIDTYP == 2) out.amplitudeSum = out.amplitudeSum > 0 ? std::sqrt(out.amplitudeSum) : 0.0;
+    // Fold in the station with the changed factors and arguments.
+    foldStationIntoFactorsCore(stationAmplitude, stationEpoch, KTIDTYP, out);
 }
 
 void buildFactorScheduleCore(const ElementCoefficients& coefficients, double startJulianDate,
