@@ -5,6 +5,12 @@
 
 namespace selko {
 
+namespace {
+// Days from the middle of the interval that the given-dates report reaches:
+// 240 days and up to 99 typed hours.
+constexpr double kGivenDatesReach = 245;
+}  // namespace
+
 void readConstantTables() { readConstantTablesCore(state.elementCoefficients, state.constituentName); }
 
 void computeAstronomicalElements() {
@@ -24,7 +30,12 @@ void computeConstituentFactors() {
     // so station files never depend on --nodal.
     if (state.nodalConvention == NodalConvention::year &&
         state.endDate.julianDate > state.startDate.julianDate) {
-        buildFactorScheduleCore(state.elementCoefficients, state.startDate.julianDate, state.endDate.julianDate,
+        // Sets for the whole interval, its exclusive end (the search for
+        // extremes looks past it), and the reach of the given-dates report
+        // (dates within 240 days of the middle, plus their hours).
+        const double from = std::min(state.startDate.julianDate, state.midJD - kGivenDatesReach);
+        const double to = std::max(state.endDate.julianDate, state.midJD + kGivenDatesReach);
+        buildFactorScheduleCore(state.elementCoefficients, state.startDate.julianDate, from, to,
                                 state.stationAmplitude, state.stationEpoch, state.KTIDTYP, state.factorSchedule);
         state.factors = state.factorSchedule.at(0);
         // The plot sizes its scale from amplitudeSum: the largest of the sets

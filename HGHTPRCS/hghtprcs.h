@@ -73,15 +73,17 @@ void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTY
 enum class NodalConvention { interval, year };
 
 // The factor sets of one interval under the year convention, one per calendar
-// year from the year of the first day to the year of the exclusive end, every
-// set referred to the same origin (t = hours after 0 h of the first day) so
-// that evaluateHeightCore takes any of them unchanged.
+// year of the times it may be asked for (tests/test_nodal_year.cpp), every set referred to the same origin
+// (t = hours after 0 h of the interval's first day) so that evaluateHeightCore
+// takes any of them unchanged.
 struct FactorSchedule {
     std::vector<double> startHours;  // where each set takes over; the first is -infinity
     std::vector<int> years;
     std::vector<ConstituentFactors> sets;
-    // The set in force at t: that of the calendar year holding t (the first
-    // set before the first day, the last one after the last year's start).
+    // The set in force at t: that of the calendar year holding t; the first
+    // year's set also before it, the last year's also after it. A fixed-step
+    // evaluator that re-anchors at each day start asks for the set at that
+    // day's 0 h: years change only at 0 h of 1 January.
     std::size_t indexAt(double t) const;
     const ConstituentFactors& at(double t) const { return sets[indexAt(t)]; }
     bool empty() const { return sets.empty(); }
@@ -94,10 +96,11 @@ struct FactorSchedule {
 void computeYearFactorsCore(const ElementCoefficients& coefficients, int year, double originJulianDate,
                             const ConstituentArray& stationAmplitude, const ConstituentArray& stationEpoch,
                             int KTIDTYP, ConstituentFactors& out);
-// The schedule for the interval [startJulianDate, endJulianDate) (0 h of the
-// first day, 0 h of the day after the last).
-void buildFactorScheduleCore(const ElementCoefficients& coefficients, double startJulianDate,
-                             double endJulianDate, const ConstituentArray& stationAmplitude,
+// The schedule for times referred to originJulianDate (0 h of the first day),
+// with a set for every calendar year from that of fromJulianDate to that of
+// toJulianDate.
+void buildFactorScheduleCore(const ElementCoefficients& coefficients, double originJulianDate,
+                             double fromJulianDate, double toJulianDate, const ConstituentArray& stationAmplitude,
                              const ConstituentArray& stationEpoch, int KTIDTYP, FactorSchedule& out);
 
 // ---- operations on the shared program state -------------------------------

@@ -95,8 +95,9 @@ TEST_F(NodalYear, ScheduleHoldsOneSetPerCalendarYearSwitchingAtNewYear) {
     };
     const double jan1of2027 = julianDay(2027, 1, 1);
     const Case cases[] = {
-        // Inside one year: one set. The exclusive end on 1 January brings the
-        // next year's set for the search's look past the end.
+        // Inside one year: one set. An exclusive end on 1 January brings the
+        // next year's set (the dialogue asks for it: its search looks past
+        // the end).
         {julianDay(2026, 8, 15), julianDay(2026, 8, 22), {2026}, {}},
         {julianDay(2026, 12, 24), jan1of2027, {2026, 2027}, {8 * 24.0}},
         {julianDay(2026, 12, 28), julianDay(2027, 1, 4), {2026, 2027}, {4 * 24.0}},
@@ -105,9 +106,10 @@ TEST_F(NodalYear, ScheduleHoldsOneSetPerCalendarYearSwitchingAtNewYear) {
         {julianDay(2027, 12, 31), julianDay(2027, 12, 31) + 480, {2027, 2028, 2029}, {24.0, (1 + 366) * 24.0}},
     };
     for (const Case& c : cases) {
-        setInterval(c.first, c.end, NodalConvention::year);
-        const FactorSchedule& s = state.factorSchedule;
-        const std::string at = state.startDate.text + " - " + state.endDate.text;
+        FactorSchedule s;
+        buildFactorScheduleCore(state.elementCoefficients, c.first, c.first, c.end, state.stationAmplitude,
+                                state.stationEpoch, state.KTIDTYP, s);
+        const std::string at = dateOf(c.first).text + " - " + dateOf(c.end).text;
         ASSERT_EQ(s.years, c.years) << at;
         ASSERT_EQ(s.sets.size(), c.years.size()) << at;
         for (size_t i = 0; i < c.switches.size(); ++i) {
@@ -135,6 +137,21 @@ TEST_F(NodalYear, ScheduleHoldsOneSetPerCalendarYearSwitchingAtNewYear) {
             for (int k = 1; k <= kConstituents; ++k) EXPECT_EQ(s.sets[i].nodeFactor[k], own.nodeFactor[k]);
         }
     }
+}
+
+// The dialogue's schedule also covers the reach of the given-dates report,
+// 240 days either side of the middle: its dates get their own year's set.
+TEST_F(NodalYear, DialogueScheduleReachesTheGivenDates) {
+    loadBundled("9447130.TID");
+    setInterval(julianDay(2026, 8, 15), julianDay(2026, 8, 22), NodalConvention::year);
+    EXPECT_EQ(state.factorSchedule.years, (std::vector<int>{2025, 2026, 2027}));
+    EXPECT_EQ(state.factorSchedule.indexAt(0), 1u);
+    EXPECT_EQ(state.factorSchedule.indexAt((julianDay(2027, 4, 15) - julianDay(2026, 8, 15)) * 24), 2u);
+    EXPECT_EQ(state.factorSchedule.indexAt((julianDay(2025, 12, 20) - julianDay(2026, 8, 15)) * 24), 0u);
+    // The single instant of the differences entry keeps the interval
+    // convention, so station files never depend on --nodal.
+    setInterval(2451544.0, 2451544.0, NodalConvention::year);
+    EXPECT_TRUE(state.factorSchedule.empty());
 }
 
 // 480 days across a year end at Seattle (large diurnal inequality): the

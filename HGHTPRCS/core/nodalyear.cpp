@@ -74,21 +74,21 @@ void computeYearFactorsCore(const ElementCoefficients& coefficients, int year, d
     foldStationIntoFactorsCore(stationAmplitude, stationEpoch, KTIDTYP, out);
 }
 
-void buildFactorScheduleCore(const ElementCoefficients& coefficients, double startJulianDate,
-                             double endJulianDate, const ConstituentArray& stationAmplitude,
+void buildFactorScheduleCore(const ElementCoefficients& coefficients, double originJulianDate,
+                             double fromJulianDate, double toJulianDate, const ConstituentArray& stationAmplitude,
                              const ConstituentArray& stationEpoch, int KTIDTYP, FactorSchedule& out) {
     out = FactorSchedule{};
     DateRecord first, last;
-    first.julianDate = startJulianDate;
+    first.julianDate = std::floor(fromJulianDate - 0.5) + 0.5;
     dateFromJulian(first);
-    last.julianDate = std::max(startJulianDate, endJulianDate);
+    last.julianDate = std::floor(std::max(fromJulianDate, toJulianDate) - 0.5) + 0.5;
     dateFromJulian(last);
     for (int year = first.year; year <= last.year; ++year) {
         out.startHours.push_back(year == first.year ? -HUGE_VAL
-                                                    : (julianDateOfNewYear(year) - startJulianDate) * 24);
+                                                    : (julianDateOfNewYear(year) - originJulianDate) * 24);
         out.years.push_back(year);
         out.sets.emplace_back();
-        computeYearFactorsCore(coefficients, year, startJulianDate, stationAmplitude, stationEpoch, KTIDTYP,
+        computeYearFactorsCore(coefficients, year, originJulianDate, stationAmplitude, stationEpoch, KTIDTYP,
                                out.sets.back());
     }
 }
