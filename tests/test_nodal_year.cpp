@@ -4,6 +4,7 @@
 // tests/test_noaa_accuracy.cpp.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <sstream>
@@ -191,11 +192,17 @@ TEST_F(NodalYear, FourHundredEightyDaysAcrossAYearEndMatchSingleYearRuns) {
     setInterval(start, end, NodalConvention::interval);
     const auto intervalRun = within(eventsOfInterval(), newYear, end);
     ASSERT_EQ(intervalRun.size(), year2027.size());
-    double worst = 0;
-    for (size_t i = 0; i < intervalRun.size(); ++i) worst = std::max(worst, std::fabs(intervalRun[i].v - year2027[i].v));
-    std::printf("480 days at Seattle: %zu extremes; 2027 heights under --nodal interval differ from the "
-                "calendar-year run by up to %.4f m\n",
-                longRun.size(), worst);
+    std::vector<double> metres;
+    double worst = 0, worstMinutes = 0;
+    for (size_t i = 0; i < intervalRun.size(); ++i) {
+        metres.push_back(std::fabs(intervalRun[i].v - year2027[i].v));
+        worst = std::max(worst, metres.back());
+        worstMinutes = std::max(worstMinutes, std::fabs(intervalRun[i].jd - year2027[i].jd) * 1440);
+    }
+    std::sort(metres.begin(), metres.end());
+    std::printf("480 days at Seattle: %zu extremes; the %zu of 2027 under --nodal interval differ from the "
+                "calendar-year run by a median %.4f m, up to %.4f m and %.1f min\n",
+                longRun.size(), metres.size(), metres[metres.size() / 2], worst, worstMinutes);
     EXPECT_GT(worst, 0.01);
 }
 
