@@ -1,9 +1,16 @@
 // The engine's operations on the shared program state.
+#include <algorithm>
 #include <cmath>
 
 #include "SELKOX/selkox.h"
 
 namespace selko {
+
+namespace {
+// Days from the middle of the interval that the given-dates report reaches:
+// 240 days and up to 99 typed hours.
+constexpr double kGivenDatesReach = 245;
+}  // namespace
 
 void readConstantTables() { readConstantTablesCore(state.elementCoefficients, state.constituentName); }
 
@@ -13,6 +20,18 @@ void computeAstronomicalElements() {
     scr().write("COMPUTING ASTRONOMICAL FACTORS");
     computeAstronomicalElementsCore(state.elementCoefficients, state.startDate.julianDate, state.midJD, state.astro);
 }
+
+namespace {
+
+// An amplitude so large that the sum overflows is an arithmetic fault of its
+// own: error 6, not Inf or NaN in the reports (test_robustness,
+// OverflowIsError6).
+void refuseOverflowingAmplitudes() {
+    if (!std::isfinite(state.factors.amplitudeSum))
+        raiseError(6, errorPlace::kProgram, "overflow: the station's amplitudes add up to more than a number holds");
+}
+
+}  // namespace
 
 void computeConstituentFactors() {
     scr().cls();
@@ -26,17 +45,36 @@ void computeConstituentFactors() {
     // (test_robustness, HugeEpochKeepsTheTable).
     ConstituentArray epoch = state.station.stationEpoch;
     for (double& e : epoch) e = reduce360(e);
+    state.factorSchedule = FactorSchedule{};
+    // The year convention needs an interval: the single instant that the
+    // differences entry sets up for its speeds keeps the interval convention,
+    // so station files never depend on --nodal.
+    if (state.nodalConvention == NodalConvention::year &&
+        state.endDate.julianDate > state.startDate.julianDate) {
+        // Sets for the whole interval, its exclusive end (the search for
+        // extremes looks past it), and the reach of the given-dates report
+        // (dates within 240 days of the middle, plus their hours).
+        const double from = std::min(state.startDate.julianDate, state.midJD - kGivenDatesReach);
+        const double to = std::max(state.endDate.julianDate, state.midJD + kGivenDatesReach);
+        buildFactorScheduleCore(state.elementCoefficients, state.startDate.julianDate, from, to,
+                                state.station.stationAmplitude, epoch, state.station.KTIDTYP, state.factorSchedule);
+        state.factors = state.factorSchedule.at(0);
+        // The plot sizes its scale from amplitudeSum: the largest of the sets
+        // bounds every value of the interval.
+        for (const ConstituentFactors& set : state.factorSchedule.sets)
+            state.factors.amplitudeSum = std::max(state.factors.amplitudeSum, set.amplitudeSum);
+        refuseOverflowingAmplitudes();
+        return;
+    }
     computeConstituentFactorsCore(state.astro, state.station.stationAmplitude, epoch, state.station.KTIDTYP,
                                   state.factors);
-    // An amplitude so large that the sum overflows is an arithmetic fault
-    // of its own: error 6, not Inf or NaN in the reports (test_robustness,
-    // OverflowIsError6).
-    if (!std::isfinite(state.factors.amplitudeSum))
-        raiseError(6, errorPlace::kProgram, "overflow: the station's amplitudes add up to more than a number holds");
+    refuseOverflowingAmplitudes();
 }
 
 void evaluateHeight(double t) {
-    evaluateHeightCore(state.factors, state.station.Z0, state.station.KTIDTYP, t, state.heightResult.data());
+    const ConstituentFactors& factors =
+        state.factorSchedule.empty() ? state.factors : state.factorSchedule.at(t);
+    evaluateHeightCore(factors, state.station.Z0, state.station.KTIDTYP, t, state.heightResult.data());
     // Each report writes these values: one that overflowed is an error, not
     // a "%Inf" in a table.
     if (!std::isfinite(state.heightResult[1]) || !std::isfinite(state.heightResult[2]) ||
@@ -70,7 +108,7 @@ SeriesValue HeightSeries::next(double t) {
     if (onSequence && day == anchorDay_) {
         evaluator_.advance();
     } else {
-        evaluator_.anchor(state.factors, t);
+        evaluator_.anchor(state.factorSchedule.empty() ? state.factors : state.factorSchedule.at(t), t);
         anchorDay_ = day;
     }
     return evaluator_.value(t);

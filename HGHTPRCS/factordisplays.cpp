@@ -82,7 +82,14 @@ void showConstituentFactors() {
     printHeaderLines(2, toPrinter);
 
     onBoth(toPrinter, [](TextOut& o) {
-        o.writeLine("      CONSTITUENT FACTORS FOR " + state.startDate.text + " - " + state.endDate.text);
+        // Under --nodal year the head also names the convention and the
+        // calendar year whose set is in force at the interval's start (the
+        // set shown); the default head stays as it was. Pinned by
+        // tests/test_nodal_year.cpp.
+        std::string head = "      CONSTITUENT FACTORS FOR " + state.startDate.text + " - " + state.endDate.text;
+        if (!state.factorSchedule.empty())
+            head += "  NODAL: YEAR " + std::to_string(state.factorSchedule.years[state.factorSchedule.indexAt(0)]);
+        o.writeLine(head);
         if (state.station.KTIDTYP > 0 && state.station.KTIDTYP < 3) {
             o.lineEnd();
             o.formatted("      AZIMUTH AT FLOOD(+) = ###, AT EBB(-) = ###", {state.station.floodAzimuth, state.station.ebbAzimuth});

@@ -6,7 +6,9 @@
 // show their "COMPUTING ..." message and call the core.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <string>
+#include <vector>
 
 namespace selko {
 
@@ -52,6 +54,12 @@ void computeConstituentFactorsCore(const AstroElements& astro,
                                    const ConstituentArray& stationAmplitude,
                                    const ConstituentArray& stationEpoch,
                                    int KTIDTYP, ConstituentFactors& out);
+// The last step of computeConstituentFactorsCore: reducedAmplitude = f * H,
+// constituentPhase = V0+u - epoch, amplitudeSum (its square root for KTIDTYP
+// 2), from out.nodeFactor and out.equilibriumArgument.
+void foldStationIntoFactorsCore(const ConstituentArray& stationAmplitude,
+                                const ConstituentArray& stationEpoch, int KTIDTYP,
+                                ConstituentFactors& out);
 // result[1] value (Z0 included), result[2] rate per hour, result[3]
 // acceleration per hour squared; result[0] untouched.
 void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTYP,
@@ -109,6 +117,43 @@ private:
     // |speed|, amplitude x (|phase| + 2 pi).
     double sumA_ = 0, sumAW_ = 0, sumAP_ = 0;
 };
+// ---- the calendar-year nodal convention (command line: --nodal year) -------
+// interval: one set of factors for the whole interval (f, u and the slow
+// elements at its middle, V0 at its start). year: the official tables' way,
+// V0 at 0 h of each 1 January, f and u at the middle of that year, each
+// calendar year's set for its own times.
+enum class NodalConvention { interval, year };
+
+// The factor sets of one interval under the year convention, one per calendar
+// year of the times it may be asked for (tests/test_nodal_year.cpp), every set referred to the same origin
+// (t = hours after 0 h of the interval's first day) so that evaluateHeightCore
+// takes any of them unchanged.
+struct FactorSchedule {
+    std::vector<double> startHours;  // where each set takes over; the first is -infinity
+    std::vector<int> years;
+    std::vector<ConstituentFactors> sets;
+    // The set in force at t: that of the calendar year holding t; the first
+    // year's set also before it, the last year's also after it. A fixed-step
+    // evaluator that re-anchors at each day start asks for the set at that
+    // day's 0 h: years change only at 0 h of 1 January.
+    std::size_t indexAt(double t) const;
+    const ConstituentFactors& at(double t) const { return sets[indexAt(t)]; }
+    bool empty() const { return sets.empty(); }
+};
+
+// Factors of calendar year `year` referred to originJulianDate (0 h of a day):
+// f and u of the year's middle, V0 of its 1 January carried at each
+// constituent's speed to the origin; M1 and MSf as the standard tables define
+// them.
+void computeYearFactorsCore(const ElementCoefficients& coefficients, int year, double originJulianDate,
+                            const ConstituentArray& stationAmplitude, const ConstituentArray& stationEpoch,
+                            int KTIDTYP, ConstituentFactors& out);
+// The schedule for times referred to originJulianDate (0 h of the first day),
+// with a set for every calendar year from that of fromJulianDate to that of
+// toJulianDate.
+void buildFactorScheduleCore(const ElementCoefficients& coefficients, double originJulianDate,
+                             double fromJulianDate, double toJulianDate, const ConstituentArray& stationAmplitude,
+                             const ConstituentArray& stationEpoch, int KTIDTYP, FactorSchedule& out);
 
 // ---- operations on the shared program state -------------------------------
 void readConstantTables();

@@ -15,6 +15,7 @@ namespace {
 
 const char kUsage[] =
     "usage: selko [--dir DIR] [--headless] [--trace] [--today YYYY-MM-DD] [--exact-steps]\n"
+    "             [--nodal year|interval]\n"
     "       selko [--dir DIR] import-noaa DIR [--datum NAME] [--force]\n"
     "       selko init [DIR] [--force]\n"
     "       selko [--dir DIR] graph STATION [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--format png|svg|pdf]\n"
@@ -29,6 +30,9 @@ const char kUsage[] =
     "                      run it once before the first start\n"
     "  --exact-steps       hourly table and plot: a sine and cosine per constituent at\n"
     "                      every step instead of rotations (slower, same output)\n"
+    "  --nodal year        node factors and equilibrium arguments per calendar year,\n"
+    "                      as the official tide tables take them\n"
+    "  --nodal interval    one set for the whole interval (the default)\n"
     "  import-noaa DIR     make a station file from NOAA harmonic constants in DIR\n"
     "                      (harcon.json, datums.json, station.json); run it in the\n"
     "                      folder that holds the station files\n";
@@ -95,6 +99,16 @@ int main(int argc, char** argv) {
             today = date;
         } else if (a == "--exact-steps") {
             HeightSeries::setByRotation(false);
+        } else if ((a == "--nodal" && i + 1 < argc) || a.rfind("--nodal=", 0) == 0) {
+            const std::string value = a == "--nodal" ? argv[++i] : a.substr(8);
+            if (value == "year") {
+                state.nodalConvention = NodalConvention::year;
+            } else if (value == "interval") {
+                state.nodalConvention = NodalConvention::interval;
+            } else {
+                std::fprintf(stderr, "selko: --nodal takes year or interval, not '%s'\n%s", value.c_str(), kUsage);
+                return 2;
+            }
         } else if (a == "--help" || a == "-h") {
             std::fputs(kUsage, stdout);
             return 0;

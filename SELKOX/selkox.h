@@ -58,6 +58,11 @@ struct ProgramState {
     ElementCoefficients elementCoefficients;
     AstroElements astro;
     ConstituentFactors factors;  // factors.constituentSpeed is the speed table
+    // The nodal convention (command line --nodal); under the year convention
+    // the per-year sets, and `factors` is the set in force at the interval's
+    // start with the largest amplitudeSum of all sets.
+    NodalConvention nodalConvention = NodalConvention::interval;
+    FactorSchedule factorSchedule;
     std::array<double, 5> heightResult{};  // 1 value, 2 rate, 3 acceleration
 
     // Status flags of the two expected failures.

@@ -86,4 +86,36 @@ void BM_elementsAndFactors(benchmark::State& state) {
 }
 BENCHMARK(BM_elementsAndFactors);
 
+// The calendar-year nodal convention against the interval convention, in the
+// same run: the schedule for a 480-day interval (two calendar years) against
+// BM_elementsAndFactors, and one evaluation through the schedule against
+// BM_evaluateHeight.
+void BM_factorSchedule480(benchmark::State& state) {
+    const Setup& s = setup();
+    FactorSchedule schedule;
+    double start = kStart;
+    for (auto _ : state) {
+        buildFactorScheduleCore(s.coefficients, start, start, start + kDays, s.amplitude, s.epoch, 0, schedule);
+        benchmark::DoNotOptimize(schedule.sets.data());
+        start += 1;
+        if (start > kStart + 7000) start = kStart;
+    }
+}
+BENCHMARK(BM_factorSchedule480);
+
+void BM_evaluateHeightNodalYear(benchmark::State& state) {
+    const Setup& s = setup();
+    FactorSchedule schedule;
+    buildFactorScheduleCore(s.coefficients, kStart, kStart, kStart + kDays, s.amplitude, s.epoch, 0, schedule);
+    double t = 0;
+    double result[4];
+    for (auto _ : state) {
+        evaluateHeightCore(schedule.at(t), 1.586, 0, t, result);
+        benchmark::DoNotOptimize(result);
+        t += kStepHours;
+        if (t > kDays * 24) t = 0;
+    }
+}
+BENCHMARK(BM_evaluateHeightNodalYear);
+
 }  // namespace

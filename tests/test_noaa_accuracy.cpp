@@ -9,11 +9,17 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "SELKOX/selkox.h"
 #include "driver.h"
+
+namespace selko {
+// How the test names show the parameter.
+void PrintTo(NodalConvention c, std::ostream* os) { *os << (c == NodalConvention::year ? "year" : "interval"); }
+}  // namespace selko
 
 using namespace selko;
 using nlohmann::json;
@@ -26,13 +32,22 @@ const char* const kStations[] = {"8443970", "8410140", "8771450", "8729840",
                                  "8724580", "9414290", "9447130", "1612340"};
 
 // Bounds. The time of an extreme counts only where it matters: an extreme so
-// flat that our curve at NOAA's time lies within kFlatHeight of our extreme's
-// height may be off by more than kEventMinutes. (NOAA's times are whole
+// flat that our curve at NOAA's time lies within flatHeight of our extreme's
+// height may be off by more than eventMinutes. (NOAA's times are whole
 // minutes: half a minute off the sharpest extreme here, Eastport's, is 0.02 mm.)
-constexpr double kEventHeight = 0.02;    // metres
-constexpr double kEventMinutes = 2.0;    // minutes
-constexpr double kFlatHeight = 0.0001;   // metres
-constexpr double kHourlyRms = 0.012;     // metres, per week
+// The interval convention (f, u at the middle of each week) is pinned where it
+// stands; the year convention (the official tables' own) must match the
+// published tables to their last digits.
+struct Bounds {
+    double eventHeight;   // metres
+    double eventMinutes;  // minutes
+    double flatHeight;    // metres
+    double hourlyRms;     // metres, per week
+};
+constexpr Bounds kIntervalBounds{0.02, 2.0, 0.0001, 0.012};
+// For the year convention every time counts, flat or not, as the table would
+// print it: NOAA's minute against ours rounded to the minute.
+constexpr Bounds kYearBounds{0.002, 1.0, -1.0, 0.0015};
 
 json readJson(const fs::path& p) { return json::parse(selko::test::readFile(p)); }
 
@@ -129,13 +144,18 @@ std::vector<fs::path> weekFiles(const fs::path& dir, const std::string& prefix) 
     return files;
 }
 
-class NoaaAccuracy : public ::testing::Test {
+class NoaaAccuracy : public ::testing::TestWithParam<NodalConvention> {
 protected:
     void SetUp() override {
         readConstantTables();
+        state.nodalConvention = GetParam();
+        bounds_ = GetParam() == NodalConvention::year ? kYearBounds : kIntervalBounds;
         work_ = selko::test::makeTempDir("noaa-accuracy");
     }
-    void TearDown() override { fs::remove_all(work_); }
+    void TearDown() override {
+        state.nodalConvention = NodalConvention::interval;
+        fs::remove_all(work_);
+    }
 
     // Imports the station with the real importer and loads the file it wrote.
     double importAndLoad(const std::string& id) {
@@ -150,11 +170,19 @@ protected:
     }
 
     fs::path work_;
+    Bounds bounds_{};
 };
 
-TEST_F(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
+std::string conventionName(const ::testing::TestParamInfo<NodalConvention>& info) {
+    return info.param == NodalConvention::year ? "NodalYear" : "NodalInterval";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothConventions, NoaaAccuracy,
+                         ::testing::Values(NodalConvention::interval, NodalConvention::year), conventionName);
+
+TEST_P(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
     std::vector<double> minutes, metres;
-    double worstMinutes = 0, worstDrop = 0, worstMetres = 0;
+    double worstMinutes = 0, worstDrop = 0, worstMetres = 0, worstPrinted = 0;
     std::string worstMinutesAt, worstDropAt, worstMetresAt;
     int weeks = 0;
     for (const char* id : kStations) {
@@ -183,11 +211,14 @@ TEST_F(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
                 // How far our curve at NOAA's time lies from our extreme.
                 evaluateHeight(tp);
                 const double drop = std::fabs(state.heightResult[1] - best->v);
-                EXPECT_LE(dMetres, kEventHeight) << at;
-                EXPECT_TRUE(dMinutes <= kEventMinutes || drop <= kFlatHeight)
+                EXPECT_LE(dMetres, bounds_.eventHeight) << at;
+                const double printedMinutes = std::fabs(std::round(best->t * 60.0) - std::round(tp * 60.0));
+                const double heldMinutes = bounds_.flatHeight < 0 ? printedMinutes : dMinutes;
+                EXPECT_TRUE(heldMinutes <= bounds_.eventMinutes || drop <= bounds_.flatHeight)
                     << at << ": " << dMinutes << " min off, and our curve at that time lies " << drop
                     << " m from our extreme";
                 if (dMinutes > worstMinutes) worstMinutes = dMinutes, worstMinutesAt = at;
+                worstPrinted = std::max(worstPrinted, printedMinutes);
                 if (drop > worstDrop) worstDrop = drop, worstDropAt = at;
                 if (dMetres > worstMetres) worstMetres = dMetres, worstMetresAt = at;
                 weekMinutes.push_back(dMinutes);
@@ -207,12 +238,13 @@ TEST_F(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
     std::printf("highs and lows, %zu published in %d weeks (absolute differences):\n", minutes.size(), weeks);
     std::printf("  time:   median %.2f min; worst %.2f min (%s)\n", median(minutes), worstMinutes,
                 worstMinutesAt.c_str());
+    std::printf("          to the minute as printed, worst: %.0f min\n", worstPrinted);
     std::printf("          our curve at NOAA's time, worst: %.6f m from our extreme (%s)\n", worstDrop,
                 worstDropAt.c_str());
     std::printf("  height: median %.4f m; worst %.4f m (%s)\n", median(metres), worstMetres, worstMetresAt.c_str());
 }
 
-TEST_F(NoaaAccuracy, HourlyHeightsMatchThePublishedOnes) {
+TEST_P(NoaaAccuracy, HourlyHeightsMatchThePublishedOnes) {
     std::vector<double> rmsOfWeek;
     double worstRms = 0, worstAbs = 0;
     std::string worstRmsAt, worstAbsAt;
@@ -223,19 +255,23 @@ TEST_F(NoaaAccuracy, HourlyHeightsMatchThePublishedOnes) {
             const auto published = readPublished(file, tz);
             ASSERT_GE(published.size(), 24u * 7) << file;
             setIntervalFor(published.front().jd, published.back().jd);
-            double sum = 0, largest = 0;
+            double sum = 0, largest = 0, bias = 0;
             for (const auto& p : published) {
                 const double t = hoursOf(p.jd);
                 ASSERT_NEAR(t, std::round(t), 1e-6) << "not a whole hour of local standard time";
                 evaluateHeight(std::round(t));
                 const double d = state.heightResult[1] - p.v;
                 sum += d * d;
+                bias += d;
                 largest = std::max(largest, std::fabs(d));
             }
             const double rms = std::sqrt(sum / published.size());
             const std::string at = std::string(id) + " " + file.filename().string().substr(12, 10);
-            EXPECT_LE(rms, kHourlyRms) << at;
-            std::printf("  %s: hourly rms %.4f m, largest %.4f m\n", at.c_str(), rms, largest);
+            // The goal is stated to 0.1 mm, and NOAA's heights are rounded to the
+            // millimetre: the rms counts to the 0.1 mm.
+            EXPECT_LE(std::round(rms * 1e4) / 1e4, bounds_.hourlyRms) << at << ": rms " << rms;
+            std::printf("  %s: hourly rms %.5f m, largest %.4f m, mean %+.5f m\n", at.c_str(), rms, largest,
+                        bias / published.size());
             rmsOfWeek.push_back(rms);
             ++weeks;
             if (rms > worstRms) worstRms = rms, worstRmsAt = at;

@@ -329,10 +329,16 @@ void computeConstituentFactorsCore(const AstroElements& astro,
     f[36] = std::pow(fM2, 4);
     f[37] = fM2;
 
+    foldStationIntoFactorsCore(stationAmplitude, stationEpoch, KTIDTYP, out);
+}
+
+void foldStationIntoFactorsCore(const ConstituentArray& stationAmplitude,
+                                const ConstituentArray& stationEpoch, int KTIDTYP,
+                                ConstituentFactors& out) {
     // Fold in the station so that the evaluation needs nothing else.
     out.amplitudeSum = 0;
     for (int k = 1; k <= kConstituents; ++k) {
-        out.reducedAmplitude[k] = f[k] * stationAmplitude[k];
+        out.reducedAmplitude[k] = out.nodeFactor[k] * stationAmplitude[k];
         out.amplitudeSum = out.amplitudeSum + out.reducedAmplitude[k];
         out.constituentPhase[k] =
             out.equilibriumArgument[k] - stationEpoch[k] * kRadiansPerDegree;
