@@ -7,12 +7,14 @@
 #include <string>
 
 #include "SELKOX/selkox.h"
+#include "predict/predict.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: selko [--headless] [--trace] [--today YYYY-MM-DD]\n"
     "       selko import-noaa DIR [--datum NAME] [--force]\n"
+    "       selko predict STATION|--all [options]   (selko predict --help)\n"
     "\n"
     "  --headless          keys from standard input (one byte a key), final screen\n"
     "                      to standard output; for scripts and tests\n"
@@ -38,6 +40,7 @@ bool validIsoDate(const std::string& s) {
 int main(int argc, char** argv) {
     using namespace selko;
     if (argc >= 2 && std::strcmp(argv[1], "import-noaa") == 0) return runImportNoaa(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "predict") == 0) return runPredict(argc - 2, argv + 2);
 
     FrontEndOptions options;
     std::string today;
