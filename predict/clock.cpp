@@ -67,11 +67,16 @@ StationClock::StationClock(const Station& station, TimeMode requested, double st
         mode_ = TimeMode::Standard;
         return;
     }
-    // The standard offset: the zone's offset less its daylight saving, at
-    // 0 h of the first day (about that instant; a zone does not change its
-    // standard time within a prediction interval in practice).
-    const auto info = zone_->get_info(SysSeconds{Seconds{epochStandardSeconds_}});
-    standardOffsetSeconds_ = (info.offset - std::chrono::duration_cast<Seconds>(info.save)).count();
+    // The standard offset at 0 h of the first day (a zone does not change
+    // its standard time within a prediction interval in practice).
+    // The zone's rule in force at the last instant without daylight saving
+    // up to then: the size of `save` is not recorded in the system's binary
+    // tzdata (the library only marks it non-zero), so the offset is taken
+    // from a period that has none.
+    auto info = zone_->get_info(SysSeconds{Seconds{epochStandardSeconds_}});
+    for (int i = 0; i < 8 && info.save != std::chrono::minutes{0}; ++i)
+        info = zone_->get_info(info.begin - Seconds{1});
+    standardOffsetSeconds_ = info.offset.count();
 }
 
 StationClock::Stamp StationClock::stamp(long long second) const {

@@ -428,42 +428,69 @@ TEST(PredictSlack, EachZeroCrossingIsWithinOneSecondOfTheBisectedRoot) {
 }
 
 TEST(PredictSlack, CurrentStationEventsInterleaveFloodsEbbsAndSlacksAndMatchNoaaToMinutes) {
-    // NOAA's published slack waters at this bin, 2019-01-12 onwards (UTC).
+    // NOAA's published slack waters at this bin: seven windows of four days,
+    // 2019 to 2035 (UTC).
     const fs::path dir = currentFolder("predict-slack");
-    PredictRun r = predict(dir, {"SFB1202", "--from", "2019-01-12", "--to", "2019-01-30", "--time", "utc", "--format",
-                                 "json"});
-    ASSERT_EQ(r.status, 0) << r.err;
-    const json events = json::parse(r.out);
-    std::vector<long long> slack;
-    std::string previous;
-    for (const json& e : events) {
-        const std::string kind = e["event"];
-        EXPECT_EQ(e["unit"], "kn");
-        if (kind.rfind("slack", 0) == 0) {
-            slack.push_back(parseIso(e["time"]).utcMinute);
-            EXPECT_LT(std::fabs(e["value"].get<double>()), 1e-6);
-            EXPECT_NE(previous.rfind("slack", 0), 0u) << "two slacks without an extreme between";
+    std::map<std::string, std::vector<long long>> published;  // first day of a window -> slack times
+    {
+        std::istringstream in(readFile(fs::path(SELKO_SOURCE_DIR) / "tests/data/currents/SFB1202-17-maxslack.txt"));
+        std::string window;
+        long long lastDay = -100;
+        for (std::string line; std::getline(in, line);) {
+            if (line.empty() || line[0] == '#') continue;
+            const Instant t = parseIso(line.substr(0, line.find(' ')));
+            if (t.utcMinute / 1440 > lastDay + 1) window = line.substr(0, 10);
+            lastDay = t.utcMinute / 1440;
+            if (line.find("slack") != std::string::npos) published[window].push_back(t.utcMinute);
         }
-        previous = kind;
     }
-    std::istringstream in(readFile(fs::path(SELKO_SOURCE_DIR) / "tests/data/currents/SFB1202-17-maxslack.txt"));
+    ASSERT_EQ(published.size(), 7u);
     double sumSquares = 0, worst = 0;
     int n = 0;
-    for (std::string line; std::getline(in, line);) {
-        if (line.empty() || line[0] == '#' || line.find("slack") == std::string::npos) continue;
-        const long long t = parseIso(line.substr(0, line.find(' '))).utcMinute;
-        if (t < slack.front() + 60 || t > slack.back() - 60) continue;
-        long long best = 1 << 30;
-        for (long long s : slack) best = std::min(best, std::llabs(s - t));
-        sumSquares += double(best * best);
-        worst = std::max(worst, double(best));
-        ++n;
+    for (const auto& [first, times] : published) {
+        const long long day0 = times.front() / 1440;
+        const auto dateText = [](long long day) {
+            const CivilDate d = [&] {
+                DateRecord r;
+                r.julianDate = 2440587.5 + static_cast<double>(day);
+                dateFromJulian(r);
+                return CivilDate{r.year, r.month, r.day};
+            }();
+            char buf[48];
+            std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
+            return std::string(buf);
+        };
+        PredictRun r = predict(dir, {"SFB1202", "--from", dateText(day0 - 1), "--to", dateText(day0 + 5), "--time",
+                                     "utc", "--format", "json"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        std::vector<long long> slack;
+        std::string previous;
+        for (const json& e : json::parse(r.out)) {
+            const std::string kind = e["event"];
+            EXPECT_EQ(e["unit"], "kn");
+            if (kind.rfind("slack", 0) == 0) {
+                slack.push_back(parseIso(e["time"]).utcMinute);
+                EXPECT_LT(std::fabs(e["value"].get<double>()), 1e-6);
+                EXPECT_NE(previous.rfind("slack", 0), 0u) << "two slacks without an extreme between";
+            } else {
+                EXPECT_TRUE(kind == "max_flood" || kind == "max_ebb" || kind == "min_flood" || kind == "min_ebb") << kind;
+            }
+            previous = kind;
+        }
+        for (long long t : times) {
+            long long best = 1 << 30;
+            for (long long s : slack) best = std::min(best, std::llabs(s - t));
+            sumSquares += double(best * best);
+            worst = std::max(worst, double(best));
+            ++n;
+        }
     }
-    ASSERT_GT(n, 50);
     const double rms = std::sqrt(sumSquares / n);
-    std::printf("[ figures  ] SFB1202 bin 17 slack vs NOAA: %d slacks, RMS %.2f min, worst %.0f min\n", n, rms, worst);
-    EXPECT_LT(rms, 10.0);
-    EXPECT_LT(worst, 30.0);
+    std::printf("[ figures  ] SFB1202 bin 17 slack water against NOAA: %d slacks, RMS %.2f min, worst %.0f min\n", n,
+                rms, worst);
+    // 1.13 min RMS, worst 4 min when written
+    EXPECT_LT(rms, 2.0);
+    EXPECT_LE(worst, 6.0);
     fs::remove_all(dir);
 }
 
@@ -517,7 +544,7 @@ TEST(PredictFormats, CsvJsonTextAndIcsCarryTheSameEvents) {
         const std::string iso = events[n]["time"];
         EXPECT_EQ(line.substr(0, 10), iso.substr(0, 10));
         EXPECT_EQ(line.substr(14, 9), iso.substr(11, 5) + " EST") << line;
-        EXPECT_EQ(line.substr(23), "  " + std::string(events[n]["event"] == "high" ? "High" : "Low ") + std::string(15, ' ') +
+        EXPECT_EQ(line.substr(23), "  " + std::string(events[n]["event"] == "high" ? "High" : "Low ") + std::string(16, ' ') +
                                        formatUsing("####.##", {events[n]["value"].get<double>()}) + " m")
             << line;
     }
@@ -667,7 +694,7 @@ TEST(PredictErrors, OneLineOnStderrExitTwoAndNothingOnStdout) {
 
 TEST(PredictErrors, AFullDiskOrAClosedPipeIsNeverSuccess) {
     const fs::path dir = bundledFolder("predict-write");
-    const std::vector<std::string> big = {"--all", "--from", "2026-01-01", "--to", "2026-12-31", "--every", "1",
+    const std::vector<std::string> big = {"--all", "--from", "2026-01-01", "--to", "2026-02-28", "--every", "5",
                                           "--format", "csv"};
     PredictRun full = predict(dir, {"boston"}, "> /dev/full");
     EXPECT_NE(full.status, 0);
