@@ -145,14 +145,15 @@ std::vector<std::vector<std::string>> parseCsv(const std::string& text) {
 // ---------------------------------------------------------------------------
 // The dialogue's printed reports, read back.
 
-// Starts the dialogue in `dir` with `station` as the current station and the
+// Starts the dialogue in `dir` with the file `station` as the current station and the
 // interval first..last, sends the printed output to OUT.TXT, runs `keys` and
 // returns the printed text.
 std::string dialoguePrint(const fs::path& dir, const std::string& station, const std::string& first,
                           const std::string& last, const std::string& keys) {
     fs::remove(dir / "OUT.TXT");
-    runSelko(dir, kPassTitle + "N\r" + "x" + "J\rF\rOUT.TXT\r" + "E\r" + station + "\r" + "F\r" + first + "\r" + last +
-                      "\r" + keys);
+    // the station as the default one: loaded at start, its first table passed
+    fs::copy_file(dir / station, dir / "DEFAULT.TID", fs::copy_options::overwrite_existing);
+    runSelko(dir, kPassTitle + "N\r" + "x" + "J\rF\rOUT.TXT\r" + "F\r" + first + "\r" + last + "\r" + keys);
     return readFile(dir / "OUT.TXT");
 }
 
@@ -282,20 +283,19 @@ TEST(PredictDialogue, EventsHourlyValuesAndGivenTimesEqualMenusABAndDAtEveryBund
         const json points = json::parse(r.out);
         ASSERT_EQ(points.size(), given.size());
         for (size_t i = 0; i < given.size(); ++i) {
-            const std::string expected = formatUsing("###.##", {points[i]["value"].get<double>()}) +
-                                         formatUsing("###.###", {points[i]["rate"].get<double>()});
-            const size_t at = pointPaper.find(given[i].first);
-            ASSERT_NE(at, std::string::npos) << given[i].first;
+            // the printed copy holds the completed line: ".00" after the minutes
+            const std::string completed = given[i].first + ".00";
+            const size_t at = pointPaper.find(completed);
+            ASSERT_NE(at, std::string::npos) << completed;
             const std::string line = pointPaper.substr(at, pointPaper.find('\n', at) - at);
-            std::istringstream numbers(line.substr(given[i].first.size()));
-            double v, rate, acceleration;
+            std::istringstream numbers(line.substr(completed.size()));
+            // the printed texts themselves ("-0.000" stays "-0.000")
+            const auto trimmed = [](std::string t) { return t.erase(0, t.find_first_not_of(' ')); };
+            std::string v, rate, acceleration;
             numbers >> v >> rate >> acceleration;
-            EXPECT_EQ(formatUsing("###.##", {v}), formatUsing("###.##", {points[i]["value"].get<double>()})) << i;
-            EXPECT_EQ(formatUsing("###.###", {rate}), formatUsing("###.###", {points[i]["rate"].get<double>()})) << i;
-            EXPECT_EQ(formatUsing("###.###", {acceleration}),
-                      formatUsing("###.###", {points[i]["acceleration"].get<double>()}))
-                << i;
-            (void)expected;
+            EXPECT_EQ(v, trimmed(formatUsing("###.##", {points[i]["value"].get<double>()}))) << i;
+            EXPECT_EQ(rate, trimmed(formatUsing("###.###", {points[i]["rate"].get<double>()}))) << i;
+            EXPECT_EQ(acceleration, trimmed(formatUsing("###.###", {points[i]["acceleration"].get<double>()}))) << i;
         }
     }
     fs::remove_all(dir);
