@@ -645,6 +645,17 @@ int runAll(const Request& r, Writer& out, const std::string& stamp) {
 
 }  // namespace
 
+std::string eventsCsv(const Station& station, const CivilDate& first, int days, TimeMode time) {
+    Request r;
+    r.format = Format::Csv;
+    r.time = time;
+    r.first = first;
+    r.startJulianDate = julianDateOf(first);
+    r.last = civilFromJulian(r.startJulianDate + days - 1);
+    r.days = days;
+    return renderStation(r, station, "").body;
+}
+
 int runPredict(int argc, char** argv) {
     // A closed pipe is a failed write (EPIPE), reported and counted, not a
     // silent death by signal.

@@ -106,6 +106,11 @@ std::optional<CivilDate> parseIsoDate(std::string_view s);
 
 enum class TimeMode { Local, Standard, Utc };
 
+// One station's events (highs and lows, or floods, ebbs and slacks) over
+// `days` days from `first`, as the CSV records `selko predict STATION
+// --format csv` writes after its head. For the benchmark.
+std::string eventsCsv(const Station& station, const CivilDate& first, int days, TimeMode time);
+
 // The clock an output is written in, for one station and interval. Engine
 // time is the station's local standard time; the zone's standard offset
 // (taken at 0 h of the interval's first day) turns it into UTC, and local
