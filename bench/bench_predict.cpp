@@ -37,6 +37,21 @@ void BM_predictStationYearCsv(benchmark::State& st) {
 }
 BENCHMARK(BM_predictStationYearCsv)->Unit(benchmark::kMillisecond);
 
+// The search alone, for the same year: what the CSV costs beyond it is the
+// clock and the formatting.
+void BM_predictStationYearSearch(benchmark::State& st) {
+    const Station boston = readStationData(readAll(kStations / "8443970.TID"), "8443970.TID");
+    DateRecord first;
+    first.setText("2026/01/01");
+    parseDateText(first);
+    const Predictor p(boston, first.julianDate, 365);
+    for (auto _ : st) {
+        const std::vector<Event> events = findExtremes(p, 0, p.endHours());
+        benchmark::DoNotOptimize(events.data());
+    }
+}
+BENCHMARK(BM_predictStationYearSearch)->Unit(benchmark::kMillisecond);
+
 // A folder of `count` station files: the eight bundled stations copied
 // under new names, all listed in its STALIST.T&C.
 fs::path manyStations(int count) {
