@@ -57,20 +57,20 @@ BENCHMARK(BM_predictStationYearSearch)->Unit(benchmark::kMillisecond);
 fs::path manyStations(int count) {
     const fs::path dir = fs::temp_directory_path() / ("selko-bench-all-" + std::to_string(::getpid()));
     fs::create_directories(dir);
-    std::vector<std::pair<std::string, std::string>> originals;  // file bytes, list line
+    std::vector<std::pair<std::string, std::string>> bundled;  // file bytes, list line
     const std::string list = readAll(kStations / "STALIST.T&C");
     std::istringstream lines(list);
     for (std::string line; std::getline(lines, line);) {
         const size_t open = line.find("--(");
         if (open == std::string::npos) continue;
         const std::string file = line.substr(open + 3, line.find(' ', open) - open - 3);
-        originals.emplace_back(readAll(kStations / file), line.substr(0, open + 3));
+        bundled.emplace_back(readAll(kStations / file), line.substr(0, open + 3));
     }
     std::string newList;
     for (int i = 0; i < count; ++i) {
         char name[16];
         std::snprintf(name, sizeof name, "S%07d.TID", i);
-        const auto& [bytes, head] = originals[static_cast<size_t>(i) % originals.size()];
+        const auto& [bytes, head] = bundled[static_cast<size_t>(i) % bundled.size()];
         std::ofstream(dir / name, std::ios::binary) << bytes;
         newList += head + name + " )\"\r\n";
     }
