@@ -1,10 +1,10 @@
 // The table of highs and lows (floods and ebbs for a current station), its
 // search for the extremes, and the conventions all four reports share: the
 // print question, the pause keys, the closing form feed and key wait.
-#include <array>
 #include <cmath>
 #include <string>
 
+#include "HGHTPRCS/core/search.h"
 #include "SELKOX/reports.h"
 
 namespace selko {
@@ -65,93 +65,35 @@ std::string twoDigitText(double v) {
 }
 
 // ---------------------------------------------------------------------------
-// The search.
+// The search: the one shared with `selko predict` (HGHTPRCS/core/search.h),
+// here over the shared state's evaluation.
 
 namespace {
 
-constexpr double kCoarseStep = 1.5;
-constexpr double kRefinementEnd = 0.005;  // hours
-constexpr double kTurnCheck = 0.01;       // hours on either side of a found extreme
-constexpr double kEntryRounding = 0.00833;  // hours added before the minute is cut off
-// With no change of sign this long after the end of the interval the station
-// has no extremes at all (no station loaded, or every amplitude 0).
-constexpr double kGiveUpHours = 24;
-
-int signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-
 double rate() { return state.heightResult[2]; }
-double acceleration() { return state.heightResult[3]; }
 
-// Newton steps on the rate can leave the coarse step in which the sign
-// changed (the rate need not be monotonic there), and they can come to rest
-// where the rate does not turn. Either way the extreme is taken from a
-// bisection of that coarse step instead.
-bool refinedExtremeHolds(double t, double coarse) {
-    if (!(t >= coarse - kCoarseStep && t <= coarse)) return false;
-    const std::array<double, 5> atExtreme = state.heightResult;
-    evaluateHeight(t - kTurnCheck);
-    const int before = signOf(rate());
-    evaluateHeight(t + kTurnCheck);
-    const int after = signOf(rate());
-    state.heightResult = atExtreme;
-    return before != after;
+Evaluation evaluateShared(double t) {
+    evaluateHeight(t);
+    return Evaluation{state.heightResult[1], state.heightResult[2], state.heightResult[3]};
 }
-
-// The minute that printExtremeEntry writes for a time (up to whole days).
-double entryMinute(double t) { return std::floor((t + kEntryRounding) * 60); }
 
 }  // namespace
 
 double bisectCoarseStep(double coarse, int signAtCoarse) {
-    double lo = coarse - kCoarseStep;
-    double hi = coarse;
-    // Until both ends give the same printed minute, not only to 0.005 h:
-    // an extreme near a minute's edge would otherwise be a minute off
-    // (test_report_search, BisectionFindsTheMinute). 1E-7 h ends the search
-    // where the rate's own rounding decides.
-    while (hi - lo > kRefinementEnd || (entryMinute(lo) != entryMinute(hi) && hi - lo > 1e-7)) {
-        const double mid = (lo + hi) / 2;
-        evaluateHeight(mid);
-        if (signOf(rate()) == signAtCoarse)
-            hi = mid;
-        else
-            lo = mid;
-    }
-    const double t = (lo + hi) / 2;
+    const double t = bisectCoarseStepOf(evaluateShared, coarse, signAtCoarse);
     evaluateHeight(t);
     return t;
 }
 
 bool findNextExtreme(double& predictionTime, double& previousRate, double endHours) {
-    double step = kCoarseStep;
-    predictionTime += step;
-    evaluateHeight(predictionTime);
-    while (signOf(previousRate) == signOf(rate())) {
-        if (predictionTime > endHours + kGiveUpHours) return false;
-        previousRate = rate();
-        predictionTime += step;
-        evaluateHeight(predictionTime);
-    }
-    const double coarse = predictionTime;
-    const int signAtCoarse = signOf(rate());
-    const bool exactZero = rate() == 0;
-    if (exactZero) step = 0;
-
-    while (std::fabs(step) > kRefinementEnd) {
-        const double previousStep = step;
-        step = acceleration() == 0 ? 0 : -rate() / acceleration();
-        if (std::fabs(step) > 0.6 * std::fabs(previousStep))
-            step = signOf(step) * 0.6 * std::fabs(previousStep);
-        predictionTime += step;
-        evaluateHeight(predictionTime);
-    }
-    if (!exactZero && !refinedExtremeHolds(predictionTime, coarse))
-        predictionTime = bisectCoarseStep(coarse, signAtCoarse);
-
-    // The rate just past this extreme, so that the next search starts on its
-    // far side.
-    previousRate = acceleration() * 0.005;
-    return true;
+    Evaluation at;
+    const bool found = findNextExtremeOf(evaluateShared, predictionTime, previousRate, endHours, at);
+    // heightResult holds the evaluation at the extreme, as the entry writer
+    // expects, even after the search's checks on either side of it.
+    state.heightResult[1] = at.value;
+    state.heightResult[2] = at.rate;
+    state.heightResult[3] = at.acceleration;
+    return found;
 }
 
 // ---------------------------------------------------------------------------
@@ -170,7 +112,7 @@ void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
     PrintedOutput& p = printedOutput();
     const bool printing = state.printFlag == 1;
 
-    double hour = predictionTime - 24 * (lineDate.julianDate - state.startDate.julianDate) + kEntryRounding;
+    double hour = predictionTime - 24 * (lineDate.julianDate - state.startDate.julianDate) + searchdetail::kEntryRounding;
     // A gap of more than a day between two extremes still puts each entry on
     // its own day's line.
     while (hour > 24) {

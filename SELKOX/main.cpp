@@ -10,6 +10,7 @@
 #include "SELKOX/selkox.h"
 #include "install/install.h"
 #include "graph/graph.h"
+#include "predict/predict.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ const char kUsage[] =
     "       selko init [DIR] [--force]\n"
     "       selko [--dir DIR] graph STATION [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--format png|svg|pdf]\n"
     "                   [--width W] [--height H] [-o FILE]\n"
+    "       selko [--dir DIR] predict STATION|--all [options]   (selko predict --help)\n"
     "\n"
     "  --headless          keys from standard input (one byte a key), final screen\n"
     "                      to standard output; for scripts and tests\n"
@@ -75,6 +77,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "import-noaa") == 0) return runImportNoaa(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "init") == 0) return runInit(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "graph") == 0) return graph::runGraph(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "predict") == 0) return runPredict(argc - 2, argv + 2);
 
     FrontEndOptions options;
     std::string today;

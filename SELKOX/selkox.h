@@ -109,6 +109,9 @@ void browseStationList();
 // quoted item is the text between its quotes.
 std::vector<std::string> readStationListItems(const std::string& bytes);
 void changeUnits();           // menu I
+// Menu I's conversion of a tide station's heights (Z0 and amplitudes) to the
+// other unit system, metres <-> feet; also used by `selko predict --units`.
+void toggleTideUnits(Station& station);
 void changeDefaultStation();  // menu G
 // Raises error 6 at `place` when a value of the station is not a finite
 // number, before any file is written that could not be read back.

@@ -6,22 +6,25 @@
 
 namespace selko {
 
-void changeUnits() {
+void toggleTideUnits(Station& station) {
     double factor = 0.3048;  // metres per foot
+    // Anything that is not metric, an empty unit system too, counts as
+    // English and becomes metric.
+    if (firstLetter(station.unitSystem) == "M") {
+        station.unitSystem = "ENGLISH";
+        factor = 1 / factor;
+    } else {
+        station.unitSystem = "METRIC";
+    }
+    station.Z0 = station.Z0 * factor;
+    for (int i = 1; i <= kConstituents; ++i) station.stationAmplitude[i] = station.stationAmplitude[i] * factor;
+}
+
+void changeUnits() {
     std::string message = "VELOCITY IN KNOTS IN BOTH SYSTEMS";
     if (state.station.KTIDTYP == 0) {
-        // Anything that is not metric, an empty unit system too, counts as
-        // English and becomes metric.
-        if (firstLetter(state.station.unitSystem) == "M") {
-            state.station.unitSystem = "ENGLISH";
-            state.unitsWord = "FEET ";
-            factor = 1 / factor;
-        } else {
-            state.station.unitSystem = "METRIC";
-            state.unitsWord = "M.   ";
-        }
-        state.station.Z0 = state.station.Z0 * factor;
-        for (int i = 1; i <= kConstituents; ++i) state.station.stationAmplitude[i] = state.station.stationAmplitude[i] * factor;
+        toggleTideUnits(state.station);
+        state.unitsWord = firstLetter(state.station.unitSystem) == "M" ? "M.   " : "FEET ";
         // 1E308 metres are more feet than a number holds: error 6, before
         // any report shows "%Inf" (test_robustness, OverflowIsError6).
         refuseNonFiniteStation(state.station, errorPlace::kProgram);

@@ -1,0 +1,108 @@
+// selko predict: one station-year of events as CSV (target: at most 4 ms),
+// and --all over about 5,000 stations for a year, on both cores (target: at
+// most 15 s; the figure is reported as the benchmark's time).
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "predict/predict.h"
+
+namespace {
+
+using namespace selko;
+namespace fs = std::filesystem;
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+const fs::path kStations = fs::path(SELKO_SOURCE_DIR) / "stations";
+
+void BM_predictStationYearCsv(benchmark::State& st) {
+    const Station boston = readStationData(readAll(kStations / "8443970.TID"), "8443970.TID");
+    size_t rows = 0;
+    for (auto _ : st) {
+        const std::string csv = eventsCsv(boston, {2026, 1, 1}, 365, TimeMode::Local);
+        rows = static_cast<size_t>(std::count(csv.begin(), csv.end(), '\n'));
+        benchmark::DoNotOptimize(csv.data());
+    }
+    st.counters["events"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_predictStationYearCsv)->Unit(benchmark::kMillisecond);
+
+// The search alone, for the same year: what the CSV costs beyond it is the
+// clock and the formatting.
+void BM_predictStationYearSearch(benchmark::State& st) {
+    const Station boston = readStationData(readAll(kStations / "8443970.TID"), "8443970.TID");
+    DateRecord first;
+    first.setText("2026/01/01");
+    parseDateText(first);
+    const Predictor p(boston, first.julianDate, 365);
+    for (auto _ : st) {
+        const std::vector<Event> events = findExtremes(p, 0, p.endHours());
+        benchmark::DoNotOptimize(events.data());
+    }
+}
+BENCHMARK(BM_predictStationYearSearch)->Unit(benchmark::kMillisecond);
+
+// A folder of `count` station files: the eight bundled stations copied
+// under new names, all listed in its STALIST.T&C.
+fs::path manyStations(int count) {
+    const fs::path dir = fs::temp_directory_path() / ("selko-bench-all-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::vector<std::pair<std::string, std::string>> bundled;  // file bytes, list line
+    const std::string list = readAll(kStations / "STALIST.T&C");
+    std::istringstream lines(list);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t open = line.find("--(");
+        if (open == std::string::npos) continue;
+        const std::string file = line.substr(open + 3, line.find(' ', open) - open - 3);
+        bundled.emplace_back(readAll(kStations / file), line.substr(0, open + 3));
+    }
+    std::string newList;
+    for (int i = 0; i < count; ++i) {
+        char name[16];
+        std::snprintf(name, sizeof name, "S%07d.TID", i);
+        const auto& [bytes, head] = bundled[static_cast<size_t>(i) % bundled.size()];
+        std::ofstream(dir / name, std::ios::binary) << bytes;
+        newList += head + name + " )\"\r\n";
+    }
+    std::ofstream(dir / "STALIST.T&C", std::ios::binary) << newList;
+    return dir;
+}
+
+void BM_predictAllYear5000(benchmark::State& st) {
+    const int count = static_cast<int>(st.range(0));
+    const fs::path dir = manyStations(count);
+    const fs::path before = fs::current_path();
+    fs::current_path(dir);
+    // the output goes to /dev/null, as a pipe to a fast reader would take it
+    std::fflush(stdout);
+    const int saved = ::dup(1);
+    const int devnull = ::open("/dev/null", O_WRONLY);
+    for (auto _ : st) {
+        ::dup2(devnull, 1);
+        std::string a[] = {"--all", "--from", "2026-01-01", "--to", "2026-12-31", "--format", "csv"};
+        char* argv[7];
+        for (int i = 0; i < 7; ++i) argv[i] = a[i].data();
+        const int status = runPredict(7, argv);
+        std::fflush(stdout);
+        ::dup2(saved, 1);
+        if (status != 0) st.SkipWithError("selko predict --all failed");
+    }
+    ::close(devnull);
+    ::close(saved);
+    fs::current_path(before);
+    fs::remove_all(dir);
+    st.counters["stations"] = count;
+}
+BENCHMARK(BM_predictAllYear5000)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+}  // namespace
