@@ -18,6 +18,77 @@
 #include "TIDCONX/tidconx.h"
 
 namespace selko {
+
+// Table names and NOAA names meet on one spelling: upper case, without the
+// parentheses of the compound tides ("(2N)2" and "2N2" both give "2N2").
+std::string constituentMatchKey(std::string_view name) {
+    std::string key;
+    for (char c : name)
+        if (c != '(' && c != ')' && c != ' ') key += c;
+    key = upperCase(key);
+    // NOAA's spellings of the two table names that differ beyond that.
+    static const std::map<std::string, std::string> kAliases = {
+        {"RHO", "RHO1"}, {"LAM2", "LMBDA2"}, {"LAMBDA2", "LMBDA2"}, {"LDA2", "LMBDA2"}};
+    if (auto it = kAliases.find(key); it != kAliases.end()) return it->second;
+    return key;
+}
+
+// The station's name as code page 437 text for the station line: UTF-8
+// decoded, letters upper-cased, no double quote (it would end the quoted
+// item early) and no control characters.
+std::string stationLineText(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char b = static_cast<unsigned char>(utf8[i]);
+        char32_t c = b;
+        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        if (extra) c = b & (0x3F >> extra);
+        ++i;
+        for (; extra > 0 && i < utf8.size(); --extra, ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+        if (c == '"') {
+            out += '\'';
+        } else if (c < 0x20 || c == 0x7F) {
+            out += ' ';
+        } else if (c < 0x80) {
+            out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        } else {
+            const int cp = unicodeToCp437(c);
+            out += cp >= 0x80 ? static_cast<char>(cp) : '?';
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Degrees, minutes and tenths of a minute: "DD\xF8MM.T'N" (latitude, width 2)
+// or "DDD\xF8MM.T'W" (longitude, width 3).
+std::string positionText(double degrees, int width, char positive, char negative) {
+    const long tenths = std::lround(std::fabs(degrees) * 600.0);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*ld\xF8%02ld.%ld'%c", width, tenths / 600, (tenths % 600) / 10, tenths % 10,
+                  degrees < 0 ? negative : positive);
+    return buf;
+}
+
+}  // namespace
+
+// The 79-character quoted station line, laid out as the tidal constant
+// program builds it: name over 40 dashes, the position template, the file.
+std::string buildStationLine(const std::string& shownName, double latitude, double longitude,
+                             const std::string& fileName) {
+    std::string line(79, '-');
+    line.front() = '"';
+    line.back() = '"';
+    line.replace(41, 37, " __\xF8__._'N ___\xF8__._'W--(            )");
+    const std::string shown = shownName.substr(0, 40);
+    line.replace(1, shown.size(), shown);
+    const std::string where = " " + positionText(latitude, 2, 'N', 'S') + " " + positionText(longitude, 3, 'E', 'W');
+    line.replace(41, where.size(), where);
+    line.replace(65, fileName.size(), fileName);
+    return line;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -40,20 +111,6 @@ struct Refusal {
 };
 
 constexpr double kMetresPerFoot = 0.3048;
-
-// Table names and NOAA names meet on one spelling: upper case, without the
-// parentheses of the compound tides ("(2N)2" and "2N2" both give "2N2").
-std::string matchKey(std::string_view name) {
-    std::string key;
-    for (char c : name)
-        if (c != '(' && c != ')' && c != ' ') key += c;
-    key = upperCase(key);
-    // NOAA's spellings of the two table names that differ beyond that.
-    static const std::map<std::string, std::string> kAliases = {
-        {"RHO", "RHO1"}, {"LAM2", "LMBDA2"}, {"LAMBDA2", "LMBDA2"}};
-    if (auto it = kAliases.find(key); it != kAliases.end()) return it->second;
-    return key;
-}
 
 // The IANA zone of a US station from what station.json says of its clock:
 // the state, the standard offset ("timezonecorr", hours) and whether it
@@ -118,60 +175,6 @@ std::string unitSystemOf(const json& file, const std::string& where) {
     throw Refusal{where + ": units \"" + file["units"].get<std::string>() + "\" are neither meters nor feet"};
 }
 
-// The station's name as code page 437 text for the station line: UTF-8
-// decoded, letters upper-cased, no double quote (it would end the quoted
-// item early) and no control characters.
-std::string stationLineText(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        char32_t c = b;
-        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        if (extra) c = b & (0x3F >> extra);
-        ++i;
-        for (; extra > 0 && i < utf8.size(); --extra, ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-        if (c == '"') {
-            out += '\'';
-        } else if (c < 0x20 || c == 0x7F) {
-            out += ' ';
-        } else if (c < 0x80) {
-            out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        } else {
-            const int cp = unicodeToCp437(c);
-            out += cp >= 0x80 ? static_cast<char>(cp) : '?';
-        }
-    }
-    return out;
-}
-
-// Degrees, minutes and tenths of a minute: "DD\xF8MM.T'N" (latitude, width 2)
-// or "DDD\xF8MM.T'W" (longitude, width 3).
-std::string positionText(double degrees, int width, char positive, char negative) {
-    const long tenths = std::lround(std::fabs(degrees) * 600.0);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*ld\xF8%02ld.%ld'%c", width, tenths / 600, (tenths % 600) / 10, tenths % 10,
-                  degrees < 0 ? negative : positive);
-    return buf;
-}
-
-// The 79-character quoted station line, laid out as the tidal constant
-// program builds it: name over 40 dashes, the position template, the file.
-std::string buildStationLine(const std::string& name, double latitude, double longitude,
-                             const std::string& fileName) {
-    std::string line(79, '-');
-    line.front() = '"';
-    line.back() = '"';
-    line.replace(41, 37, " __\xF8__._'N ___\xF8__._'W--(            )");
-    const std::string shown = stationLineText(name).substr(0, 40);
-    line.replace(1, shown.size(), shown);
-    const std::string where = " " + positionText(latitude, 2, 'N', 'S') + " " + positionText(longitude, 3, 'E', 'W');
-    line.replace(41, where.size(), where);
-    line.replace(65, fileName.size(), fileName);
-    return line;
-}
-
-bool fitsAmplitudePicture(double v) { return std::round(v * 1000) / 1000 < 100 && std::round(v * 1000) / 1000 > -10; }
-
 struct Options {
     fs::path dir;
     std::string datum = "MLLW";
@@ -210,7 +213,7 @@ int importStation(const Options& options) {
     std::array<std::string, kConstituents + 1> tableName;
     readConstantTablesCore(unusedCoefficients, tableName);
     std::map<std::string, int> indexOf;
-    for (int k = 1; k <= kConstituents; ++k) indexOf[matchKey(tableName[k])] = k;
+    for (int k = 1; k <= kConstituents; ++k) indexOf[constituentMatchKey(tableName[k])] = k;
 
     ConstituentArray amplitude{}, epoch{};
     std::array<bool, kConstituents + 1> seen{};
@@ -218,7 +221,7 @@ int importStation(const Options& options) {
     for (const json& c : harcon["HarmonicConstituents"]) {
         const std::string noaaName = textField(c, "name", "harcon.json constituent");
         const std::string where = "harcon.json constituent " + noaaName;
-        auto it = indexOf.find(matchKey(noaaName));
+        auto it = indexOf.find(constituentMatchKey(noaaName));
         if (it == indexOf.end()) {
             unknown.push_back(noaaName);
             continue;
@@ -228,7 +231,7 @@ int importStation(const Options& options) {
         seen[k] = true;
         amplitude[k] = numberField(c, "amplitude", where);
         epoch[k] = numberField(c, "phase_local", where);
-        if (amplitude[k] < 0 || !fitsAmplitudePicture(amplitude[k]))
+        if (amplitude[k] < 0 || !fitsStationFilePicture(amplitude[k]))
             throw Refusal{where + ": amplitude " + std::to_string(amplitude[k]) +
                           " does not fit the station file (0 to 99.999)"};
     }
@@ -258,7 +261,7 @@ int importStation(const Options& options) {
     double z0 = datumValue("MSL") - datumValue(options.datum);
     const std::string datumUnits = unitSystemOf(datums, "datums.json");
     if (datumUnits != unitSystem) z0 = unitSystem == "METRIC" ? z0 * kMetresPerFoot : z0 / kMetresPerFoot;
-    if (!fitsAmplitudePicture(z0))
+    if (!fitsStationFilePicture(z0))
         throw Refusal{"Z0 = MSL - " + options.datum + " = " + std::to_string(z0) +
                       " does not fit the station file (-9.999 to 99.999)"};
 
@@ -274,7 +277,7 @@ int importStation(const Options& options) {
     }
     st.unitSystem = unitSystem;
     st.dataFileName = fileName;
-    st.stationName = buildStationLine(name, latitude, longitude, fileName);
+    st.stationName = buildStationLine(stationLineText(name), latitude, longitude, fileName);
     st.timeZone = timeZoneOf(station);
 
     // A station imported again (--force) keeps its one line in the list.

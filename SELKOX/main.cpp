@@ -7,12 +7,16 @@
 #include <string>
 
 #include "SELKOX/selkox.h"
+#include "catalog/catalog.h"
+#include "tcd/importtcd.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: selko [--headless] [--trace] [--today YYYY-MM-DD]\n"
-    "       selko import-noaa DIR [--datum NAME] [--force]\n"
+    "       selko import-noaa DIR [--datum NAME] [--force] [--bin N]\n"
+    "       selko import-tcd [FILE.tcd] [--force] [filters]\n"
+    "       selko stations TEXT | --near LAT,LON [--count N]\n"
     "\n"
     "  --headless          keys from standard input (one byte a key), final screen\n"
     "                      to standard output; for scripts and tests\n"
@@ -20,7 +24,11 @@ const char kUsage[] =
     "  --today YYYY-MM-DD  use this date as today\n"
     "  import-noaa DIR     make a station file from NOAA harmonic constants in DIR\n"
     "                      (harcon.json, datums.json, station.json); run it in the\n"
-    "                      folder that holds the station files\n";
+    "                      folder that holds the station files\n"
+    "  import-tcd          make station files from a harmonics database (default:\n"
+    "                      Debian's xtide-data); see selko import-tcd --help\n"
+    "  stations TEXT       the station list lines that contain TEXT (any case)\n"
+    "  stations --near LAT,LON  the nearest listed stations with their distance\n";
 
 bool validIsoDate(const std::string& s) {
     if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
@@ -38,6 +46,8 @@ bool validIsoDate(const std::string& s) {
 int main(int argc, char** argv) {
     using namespace selko;
     if (argc >= 2 && std::strcmp(argv[1], "import-noaa") == 0) return runImportNoaa(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "import-tcd") == 0) return runImportTcd(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "stations") == 0) return runStations(argc - 2, argv + 2);
 
     FrontEndOptions options;
     std::string today;

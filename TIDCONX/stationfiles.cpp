@@ -47,12 +47,24 @@ std::string stationDataText(const Station& st) {
     return o.text() + timeZoneLine(st);
 }
 
-void writeStationFiles(const Station& st) {
+void writeStationFiles(const Station& st, StationBatch* batch) {
     // The loader could not read back an infinity or a NaN, and no prediction
     // could use it: such a station is never written.
     refuseNonFiniteStation(st, errorPlace::kConstantEntry);
-    appendToFile("STALIST.T&C", st.stationName + "\r\n", errorPlace::kStationWrite);
-    replaceFileAtomically(st.dataFileName, stationDataText(st), errorPlace::kStationWrite);
+    if (!batch) {
+        appendToFile("STALIST.T&C", st.stationName + "\r\n", errorPlace::kStationWrite);
+        replaceFileAtomically(st.dataFileName, stationDataText(st), errorPlace::kStationWrite);
+        return;
+    }
+    replaceFileAtomically(st.dataFileName, stationDataText(st), errorPlace::kStationWrite, ReplaceMode::batch);
+    if (batch->listed.insert(st.stationName).second) batch->listLines += st.stationName + "\r\n";
+    ++batch->written;
+}
+
+void finishStationBatch(StationBatch& batch) {
+    if (!batch.listLines.empty()) appendToFile("STALIST.T&C", batch.listLines, errorPlace::kStationWrite);
+    batch.listLines.clear();
+    syncFolder(".", errorPlace::kStationWrite);
 }
 
 }  // namespace selko

@@ -54,9 +54,9 @@ namespace {
 
 }  // namespace
 
-void replaceFileAtomically(const std::string& name, std::string_view contents, int place) {
+void replaceFileAtomically(const std::string& name, std::string_view contents, int place, ReplaceMode mode) {
     if (name.empty()) raiseError(64, place, "no file name given");
-    const fs::path target = fileForWriting(name);
+    const fs::path target = mode == ReplaceMode::batch ? fs::path(name) : fileForWriting(name);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
     int fd = mkstemp(tmpl.data());
@@ -74,7 +74,7 @@ void replaceFileAtomically(const std::string& name, std::string_view contents, i
         p += n;
         left -= static_cast<size_t>(n);
     }
-    if (!err && fsync(fd) != 0) err = errno;
+    if (!err && mode == ReplaceMode::single && fsync(fd) != 0) err = errno;
     // The new file gets the usual permissions of a created file.
     if (!err) {
         mode_t mask = umask(0);
@@ -87,6 +87,16 @@ void replaceFileAtomically(const std::string& name, std::string_view contents, i
         ::unlink(tmpl.c_str());
         fileError(place, "write", name, err);
     }
+}
+
+void syncFolder(const fs::path& dir, int place) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) fileError(place, "open folder", dir.string(), errno);
+    // syncfs: the batch's data files were not synced one by one.
+    int err = ::syncfs(fd) != 0 ? errno : 0;
+    if (!err && ::fsync(fd) != 0) err = errno;
+    ::close(fd);
+    if (err) fileError(place, "sync folder", dir.string(), err);
 }
 
 void appendToFile(const std::string& name, std::string_view contents, int place) {
