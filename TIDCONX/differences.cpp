@@ -149,14 +149,14 @@ DifferencesOutcome convertDifferences(Station& station, const ConstituentArray& 
             note = convertMeanTideLevel(st);
     }
 
-    // Never a station whose file could not be loaded back or predict sense.
-    // A value that is not finite is left to the writer, which refuses it
-    // with an overflow error.
+    // A negative amplitude is no tide: the breakdown of the M2-to-M4 step or
+    // height differences larger than the reference's M2. (Values too wide
+    // for the file's pictures are written with "%", which the loader reads;
+    // the importer, whose files other programs may read, refuses those.)
+    // (A reference's own negative amplitude, which the loader accepts, is
+    // left to its owner.)
     for (int i = 1; i <= kConstituents; ++i)
-        if (A[i] < 0) return {"THE DIFFERENCES GIVE A NEGATIVE AMPLITUDE", ""};
-    bool fits = !std::isfinite(st.Z0) || fitsStationFilePicture(st.Z0);
-    for (int i = 1; i <= kConstituents; ++i) fits = fits && (!std::isfinite(A[i]) || fitsStationFilePicture(A[i]));
-    if (!fits) return {"THE DIFFERENCES GIVE VALUES TOO LARGE FOR THE STATION FILE", ""};
+        if (A[i] < 0 && station.stationAmplitude[i] >= 0) return {"THE DIFFERENCES GIVE A NEGATIVE AMPLITUDE", ""};
     station = st;
     return {"", note};
 }

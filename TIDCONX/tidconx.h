@@ -55,8 +55,8 @@ std::string timeDifferencesRefusal(double highTimeDifference, double lowTimeDiff
 // units kept) into the subordinate station, without any console: the
 // conversion of menu H's differences path and of `selko import-tcd`. `speed`
 // is the constituent speed table (radians per hour). On a refusal `station`
-// is left as it was; otherwise it holds constants that the station file
-// pictures can hold (epochs still to be reduced by the caller).
+// is left as it was; otherwise it holds no negative amplitude (epochs still
+// to be reduced by the caller).
 DifferencesOutcome convertDifferences(Station& station, const ConstituentArray& speed, const Differences& d);
 
 // Whether a value fits the station file's "##.###" picture (written without

@@ -92,9 +92,10 @@ void replaceFileAtomically(const std::string& name, std::string_view contents, i
 void syncFolder(const fs::path& dir, int place) {
     const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
     if (fd < 0) fileError(place, "open folder", dir.string(), errno);
-    // syncfs: the batch's data files were not synced one by one.
-    int err = ::syncfs(fd) != 0 ? errno : 0;
-    if (!err && ::fsync(fd) != 0) err = errno;
+    // The folder's entries only: a batch's files are generated data that a
+    // second run writes again, and syncing the whole file system would wait
+    // for every other program's writes.
+    const int err = ::fsync(fd) != 0 ? errno : 0;
     ::close(fd);
     if (err) fileError(place, "sync folder", dir.string(), err);
 }

@@ -501,9 +501,6 @@ std::string trimmed(std::string s) {
 
 std::string fitStationName(const std::string& fullName, size_t width) {
     std::string name = fullName;
-    for (const char* suffix : {" (SUB)", " CURRENT"})
-        if (name.size() >= std::strlen(suffix) && name.compare(name.size() - std::strlen(suffix), std::string::npos, suffix) == 0)
-            name.erase(name.size() - std::strlen(suffix));
     // A current bin's depth, "(DEPTH 25.1FT)" or "(16D)", is kept at the end
     // so that the bins of one place stay apart.
     std::string depth;
@@ -523,6 +520,10 @@ std::string fitStationName(const std::string& fullName, size_t width) {
             name.erase(--open, 1);
         break;
     }
+    name = trimmed(name);
+    for (const char* suffix : {" (SUB)", " CURRENT"})
+        if (name.size() >= std::strlen(suffix) && name.compare(name.size() - std::strlen(suffix), std::string::npos, suffix) == 0)
+            name.erase(name.size() - std::strlen(suffix));
     std::vector<std::string> parts;
     for (size_t start = 0;;) {
         const size_t comma = name.find(',', start);
