@@ -102,14 +102,6 @@ std::string upperCp437(std::string s) {
     return s;
 }
 
-struct Options {
-    std::string file = kDefaultTcdFile;
-    bool force = false;
-    std::string name;
-    std::string kind;  // "", "tide", "current"
-    std::string type;  // "", "reference", "subordinate"
-    bool verbose = false;
-};
 
 // The engine's view of one station, for its year of highs and lows.
 struct EngineTables {
@@ -125,8 +117,9 @@ const EngineTables& engineTables() {
 
 class Importer {
 public:
-    explicit Importer(const Options& o) : options_(o) {}
-    int run();
+    explicit Importer(const TcdImportOptions& o) : options_(o) {}
+    // nullopt when the database cannot be read.
+    std::optional<TcdImportSummary> run();
 
 private:
     bool readDatabase();
@@ -140,7 +133,7 @@ private:
     std::string fileNameFor(const Record& r);
     void refuse(const Record& r, const std::string& reason);
 
-    Options options_;
+    TcdImportOptions options_;
     std::vector<Record> records_;
     std::map<std::string, int> indexOfKey_;  // constituent match key -> 1..37
     std::vector<int> tableIndex_;            // database constituent -> 1..37 or 0
@@ -392,11 +385,8 @@ void Importer::refuse(const Record& r, const std::string& reason) {
         std::fprintf(stderr, "refused %s (%s): %s\n", r.id.c_str(), cp437ToUtf8(r.name).c_str(), reason.c_str());
 }
 
-int Importer::run() {
-    if (!readDatabase()) {
-        std::fprintf(stderr, "selko import-tcd: cannot read the harmonics database %s\n", options_.file.c_str());
-        return 1;
-    }
+std::optional<TcdImportSummary> Importer::run() {
+    if (!readDatabase()) return std::nullopt;
     {
         // The speeds of menu H's conversion, taken at its instant.
         AstroElements astro;
@@ -459,20 +449,7 @@ int Importer::run() {
     }
     finishStationBatch(batch);
 
-    size_t converted = 0, refused = 0;
-    for (const auto& [k, n] : converted_) converted += n;
-    for (const auto& [k, n] : refusals_) refused += n;
-    std::printf("converted %zu stations:", converted);
-    for (const char* kind : {"tide references", "current references", "tide subordinates", "current subordinates"})
-        std::printf(" %zu %s%s", converted_[kind], kind, std::string(kind) == "current subordinates" ? "\n" : ",");
-    if (twins_) std::printf("left out %zu subordinate twins of reference stations (same NOS id)\n", twins_);
-    std::printf("refused %zu stations:\n", refused);
-    std::vector<std::pair<size_t, std::string>> byCount;
-    for (const auto& [k, n] : refusals_) byCount.emplace_back(n, k);
-    std::sort(byCount.rbegin(), byCount.rend());
-    for (const auto& [n, k] : byCount) std::printf("%7zu  %s\n", n, k.c_str());
-    std::printf("%s\n", kTcdCredit);
-    return 0;
+    return TcdImportSummary{converted_, refusals_, twins_};
 }
 
 // US states and territories by their postal codes, for the 40 columns.
@@ -648,8 +625,30 @@ YearMeans meanHighsAndLows(const Station& st, int year) {
     return m;
 }
 
+std::optional<TcdImportSummary> importTcd(const TcdImportOptions& options) { return Importer(options).run(); }
+
+namespace {
+
+void printSummary(TcdImportSummary& summary) {
+    size_t converted = 0, refused = 0;
+    for (const auto& [k, n] : summary.converted) converted += n;
+    for (const auto& [k, n] : summary.refusals) refused += n;
+    std::printf("converted %zu stations:", converted);
+    for (const char* kind : {"tide references", "current references", "tide subordinates", "current subordinates"})
+        std::printf(" %zu %s%s", summary.converted[kind], kind, std::string(kind) == "current subordinates" ? "\n" : ",");
+    if (summary.twins) std::printf("left out %zu subordinate twins of reference stations (same NOS id)\n", summary.twins);
+    std::printf("refused %zu stations:\n", refused);
+    std::vector<std::pair<size_t, std::string>> byCount;
+    for (const auto& [k, n] : summary.refusals) byCount.emplace_back(n, k);
+    std::sort(byCount.rbegin(), byCount.rend());
+    for (const auto& [n, k] : byCount) std::printf("%7zu  %s\n", n, k.c_str());
+    std::printf("%s\n", kTcdCredit);
+}
+
+}  // namespace
+
 int runImportTcd(int argc, char** argv) {
-    Options o;
+    TcdImportOptions o;
     bool fileGiven = false;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
@@ -684,7 +683,13 @@ int runImportTcd(int argc, char** argv) {
         return 1;
     }
     try {
-        return Importer(o).run();
+        std::optional<TcdImportSummary> summary = importTcd(o);
+        if (!summary) {
+            std::fprintf(stderr, "selko import-tcd: cannot read the harmonics database %s\n", o.file.c_str());
+            return 1;
+        }
+        printSummary(*summary);
+        return 0;
     } catch (const BasicError& e) {
         std::fprintf(stderr, "selko import-tcd: %s\n", e.detail.c_str());
     }

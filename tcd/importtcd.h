@@ -5,6 +5,8 @@
 // epochs moved to the local standard meridian; subordinate stations go
 // through menu H's differences conversion. Tests: tests/test_importtcd.cpp.
 #pragma once
+#include <map>
+#include <optional>
 #include <string>
 
 #include "SELKOX/selkox.h"
@@ -23,6 +25,23 @@ inline constexpr const char* kTcdCredit =
 // selko import-tcd [FILE.tcd] [--force] [--name TEXT] [--kind tide|current]
 //                  [--type reference|subordinate] [--verbose]
 int runImportTcd(int argc, char** argv);
+
+struct TcdImportOptions {
+    std::string file = kDefaultTcdFile;
+    bool force = false;
+    std::string name;  // only stations whose name or id contains it
+    std::string kind;  // "", "tide", "current"
+    std::string type;  // "", "reference", "subordinate"
+    bool verbose = false;  // each refused station on standard error
+};
+struct TcdImportSummary {
+    std::map<std::string, size_t> converted;  // "tide references", ... -> count
+    std::map<std::string, size_t> refusals;   // reason -> count
+    size_t twins = 0;                         // subordinate twins left out
+};
+// The conversion into the working folder, without printing; nullopt when the
+// database cannot be read. Raises BasicError when a file cannot be written.
+std::optional<TcdImportSummary> importTcd(const TcdImportOptions& options);
 
 // A database station name (code page 437) fitted to `width` columns: the
 // first part of the name, as many of the following parts as fit, then the
