@@ -137,27 +137,40 @@ protected:
     }
     void TearDown() override { fs::remove_all(work_); }
 
-    // Imports the station with the real importer and loads the file it wrote.
+    // Imports the station with the real importer (import-noaa, or with
+    // viaTcd_ import-tcd from the free harmonics database, in feet) and loads
+    // the file it wrote, in metres.
     double importAndLoad(const std::string& id) {
         const fs::path dir = kNoaaData / id;
-        const std::string cmd = "cd '" + work_.string() + "' && '" + SELKO_BINARY + "' import-noaa '" +
-                                dir.string() + "' > /dev/null";
+        const std::string import = viaTcd_ ? "import-tcd --type reference --name " + id : "import-noaa '" + dir.string() + "'";
+        const std::string cmd = "cd '" + work_.string() + "' && '" + SELKO_BINARY + "' " + import + " > /dev/null";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << id;
         const std::string file = id + ".TID";
         state.station = readStationData(selko::test::readFile(work_ / file), file);
+        if (viaTcd_) {
+            EXPECT_EQ(state.station.unitSystem, "ENGLISH");
+            for (double& a : state.station.stationAmplitude) a *= 0.3048;
+            state.station.Z0 *= 0.3048;
+            state.station.unitSystem = "METRIC";
+        }
         EXPECT_EQ(state.station.unitSystem, "METRIC");
         return readJson(dir / "station.json")["stations"][0]["details"]["timezone"].get<double>();
     }
 
+    void checkHighsAndLows(const std::vector<std::string>& stations, int expectedWeeks);
+    void checkHourlyHeights(const std::vector<std::string>& stations, int expectedWeeks);
+
     fs::path work_;
+    bool viaTcd_ = false;
+    double flatHeight_ = kFlatHeight;
 };
 
-TEST_F(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
+void NoaaAccuracy::checkHighsAndLows(const std::vector<std::string>& stations, int expectedWeeks) {
     std::vector<double> minutes, metres;
     double worstMinutes = 0, worstDrop = 0, worstMetres = 0;
     std::string worstMinutesAt, worstDropAt, worstMetresAt;
     int weeks = 0;
-    for (const char* id : kStations) {
+    for (const std::string& id : stations) {
         const double tz = importAndLoad(id);
         for (const fs::path& file : weekFiles(kNoaaData / id, "hilo_")) {
             const auto published = readPublished(file, tz);
@@ -184,7 +197,7 @@ TEST_F(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
                 evaluateHeight(tp);
                 const double drop = std::fabs(state.heightResult[1] - best->v);
                 EXPECT_LE(dMetres, kEventHeight) << at;
-                EXPECT_TRUE(dMinutes <= kEventMinutes || drop <= kFlatHeight)
+                EXPECT_TRUE(dMinutes <= kEventMinutes || drop <= flatHeight_)
                     << at << ": " << dMinutes << " min off, and our curve at that time lies " << drop
                     << " m from our extreme";
                 if (dMinutes > worstMinutes) worstMinutes = dMinutes, worstMinutesAt = at;
@@ -196,14 +209,14 @@ TEST_F(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
             if (weekMinutes.empty()) continue;
             std::printf("  %s %s: %zu published, %zu ours; time median %.2f max %.2f min; height median %.4f "
                         "max %.4f m\n",
-                        id, file.filename().string().substr(5, 10).c_str(), published.size(), ours.size(),
+                        id.c_str(), file.filename().string().substr(5, 10).c_str(), published.size(), ours.size(),
                         median(weekMinutes), *std::max_element(weekMinutes.begin(), weekMinutes.end()),
                         median(weekMetres), *std::max_element(weekMetres.begin(), weekMetres.end()));
             minutes.insert(minutes.end(), weekMinutes.begin(), weekMinutes.end());
             metres.insert(metres.end(), weekMetres.begin(), weekMetres.end());
         }
     }
-    EXPECT_EQ(weeks, 10);
+    EXPECT_EQ(weeks, expectedWeeks);
     std::printf("highs and lows, %zu published in %d weeks (absolute differences):\n", minutes.size(), weeks);
     std::printf("  time:   median %.2f min; worst %.2f min (%s)\n", median(minutes), worstMinutes,
                 worstMinutesAt.c_str());
@@ -212,12 +225,12 @@ TEST_F(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
     std::printf("  height: median %.4f m; worst %.4f m (%s)\n", median(metres), worstMetres, worstMetresAt.c_str());
 }
 
-TEST_F(NoaaAccuracy, HourlyHeightsMatchThePublishedOnes) {
+void NoaaAccuracy::checkHourlyHeights(const std::vector<std::string>& stations, int expectedWeeks) {
     std::vector<double> rmsOfWeek;
     double worstRms = 0, worstAbs = 0;
     std::string worstRmsAt, worstAbsAt;
     int weeks = 0;
-    for (const char* id : kStations) {
+    for (const std::string& id : stations) {
         const double tz = importAndLoad(id);
         for (const fs::path& file : weekFiles(kNoaaData / id, "predictions_")) {
             const auto published = readPublished(file, tz);
@@ -242,9 +255,29 @@ TEST_F(NoaaAccuracy, HourlyHeightsMatchThePublishedOnes) {
             if (largest > worstAbs) worstAbs = largest, worstAbsAt = at;
         }
     }
-    EXPECT_EQ(weeks, 24);
+    EXPECT_EQ(weeks, expectedWeeks);
     std::printf("hourly heights, %d weeks: rms median %.4f m, worst %.4f m (%s); largest single difference %.4f m (%s)\n",
                 weeks, median(rmsOfWeek), worstRms, worstRmsAt.c_str(), worstAbs, worstAbsAt.c_str());
+}
+
+const std::vector<std::string> kAllStations(std::begin(kStations), std::end(kStations));
+
+TEST_F(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) { checkHighsAndLows(kAllStations, 10); }
+
+TEST_F(NoaaAccuracy, HourlyHeightsMatchThePublishedOnes) { checkHourlyHeights(kAllStations, 24); }
+
+// San Francisco and Honolulu, whose constants NOAA has not re-analysed since
+// the free harmonics database (2019), converted by import-tcd: the same bounds.
+TEST_F(NoaaAccuracy, HarmonicsDatabaseStationsMatchThePublishedOnes) {
+    if (!fs::is_regular_file("/usr/share/xtide/harmonics-dwf-20191229-free.tcd")) GTEST_SKIP() << "no xtide-data";
+    viaTcd_ = true;
+    // The database keeps amplitudes to 0.01 ft (3 mm): at Honolulu's flattest
+    // extremes, where the curve stays within half a millimetre of its extreme
+    // for several minutes, that rounding alone moves the time. Heights and
+    // hourly values keep the same bounds.
+    flatHeight_ = 0.0005;
+    checkHighsAndLows({"9414290", "1612340"}, 2);
+    checkHourlyHeights({"9414290", "1612340"}, 6);
 }
 
 }  // namespace
