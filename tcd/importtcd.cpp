@@ -4,7 +4,10 @@
 
 #include <tcd.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <csignal>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -150,7 +153,21 @@ private:
     size_t twins_ = 0;
 };
 
+// libtcd checks a damaged file with assert(), which aborts: while it reads
+// (before anything is written) that abort becomes a clear message and exit
+// status 1.
+extern "C" void damagedDatabase(int) {
+    static const char kMessage[] =
+        "selko import-tcd: the harmonics database is damaged (libtcd stopped reading it); nothing written\n";
+    [[maybe_unused]] const ssize_t n = ::write(2, kMessage, sizeof kMessage - 1);
+    ::_exit(1);
+}
+
 bool Importer::readDatabase() {
+    struct AbortGuard {
+        void (*previous)(int) = std::signal(SIGABRT, damagedDatabase);
+        ~AbortGuard() { std::signal(SIGABRT, previous); }
+    } guard;
     std::string file = options_.file;
     if (!open_tide_db(file.data())) return false;
     const DB_HEADER_PUBLIC db = get_tide_db_header();

@@ -455,3 +455,27 @@ TEST(TcdZones, StandardOffsetsFromTheSystemZones) {
 
 }  // namespace
 }  // namespace selko::test
+
+namespace selko::test {
+namespace {
+
+// A missing, foreign or truncated database: a clear message, exit 1, and
+// nothing written.
+TEST(TcdImportErrors, DamagedOrMissingDatabaseWritesNothing) {
+    const fs::path dir = makeTempDir("import-tcd-bad");
+    writeFile(dir / "foreign.tcd", "hello\n");
+    const std::string whole = readFile(kDefaultTcdFile);
+    ASSERT_GT(whole.size(), 200000u);
+    writeFile(dir / "truncated.tcd", whole.substr(0, 100000));
+    fs::create_directories(dir / "work");
+    for (const char* file : {"foreign.tcd", "truncated.tcd", "missing.tcd"}) {
+        const CommandResult r = runCommand(dir / "work", std::string("import-tcd ../") + file);
+        EXPECT_EQ(r.status, 1) << file;
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "work"), fs::directory_iterator()), 0) << file;
+    }
+    EXPECT_EQ(runCommand(dir / "work", "import-tcd --kind fish").status, 2);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace selko::test
