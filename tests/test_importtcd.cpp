@@ -479,3 +479,31 @@ TEST(TcdImportErrors, DamagedOrMissingDatabaseWritesNothing) {
 
 }  // namespace
 }  // namespace selko::test
+
+namespace selko::test {
+namespace {
+
+// A second run keeps what is there; --force replaces the file and keeps one
+// list line.
+TEST(TcdImportAgain, ExistingFilesAreKeptUnlessForced) {
+    const fs::path dir = makeTempDir("import-tcd-again");
+    const std::string args = "import-tcd --type reference --name 9414290";
+    const CommandResult first = runCommand(dir, args);
+    ASSERT_EQ(first.status, 0);
+    EXPECT_EQ(parseSummary(first.out).converted.at("tide references"), 1);
+    const std::string list = readFile(dir / "STALIST.T&C");
+    EXPECT_EQ(std::count(list.begin(), list.end(), '\n'), 1);
+    writeFile(dir / "9414290.TID", "mine\r\n");
+    const CommandResult second = runCommand(dir, args);
+    EXPECT_EQ(second.status, 0);
+    EXPECT_EQ(parseSummary(second.out).refused.at("a file of that name exists (--force replaces it)"), 1);
+    EXPECT_EQ(readFile(dir / "9414290.TID"), "mine\r\n");
+    const CommandResult forced = runCommand(dir, args + " --force");
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_EQ(readStationData(readFile(dir / "9414290.TID"), "9414290.TID").timeZone, "America/Los_Angeles");
+    EXPECT_EQ(readFile(dir / "STALIST.T&C"), list);
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace selko::test
