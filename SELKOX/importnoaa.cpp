@@ -4,7 +4,10 @@
 // CO-OPS publishes (harcon.json, datums.json, station.json in DIR), in the
 // working folder, through the same writer as the tidal constant program: the
 // station line goes to STALIST.T&C and the data file is <station id>.TID.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -16,15 +19,90 @@
 
 #include "SELKOX/selkox.h"
 #include "TIDCONX/tidconx.h"
+#include "tcd/importtcd.h"
 
 namespace selko {
+
+// Table names and NOAA names meet on one spelling: upper case, without the
+// parentheses of the compound tides ("(2N)2" and "2N2" both give "2N2").
+std::string constituentMatchKey(std::string_view name) {
+    std::string key;
+    for (char c : name)
+        if (c != '(' && c != ')' && c != ' ') key += c;
+    key = upperCase(key);
+    // NOAA's spellings of the two table names that differ beyond that.
+    static const std::map<std::string, std::string> kAliases = {
+        {"RHO", "RHO1"}, {"LAM2", "LMBDA2"}, {"LAMBDA2", "LMBDA2"}, {"LDA2", "LMBDA2"}};
+    if (auto it = kAliases.find(key); it != kAliases.end()) return it->second;
+    return key;
+}
+
+// The station's name as code page 437 text for the station line: UTF-8
+// decoded, letters upper-cased, no double quote (it would end the quoted
+// item early) and no control characters.
+std::string stationLineText(const std::string& utf8) {
+    std::string out;
+    for (size_t i = 0; i < utf8.size();) {
+        const unsigned char b = static_cast<unsigned char>(utf8[i]);
+        char32_t c = b;
+        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
+        if (extra) c = b & (0x3F >> extra);
+        ++i;
+        for (; extra > 0 && i < utf8.size(); --extra, ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+        if (c == '"') {
+            out += '\'';
+        } else if (c < 0x20 || c == 0x7F) {
+            out += ' ';
+        } else if (c < 0x80) {
+            out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+        } else {
+            const int cp = unicodeToCp437(c);
+            out += cp >= 0x80 ? static_cast<char>(cp) : '?';
+        }
+    }
+    return out;
+}
+
+namespace {
+
+// Degrees, minutes and tenths of a minute: "DD\xF8MM.T'N" (latitude, width 2)
+// or "DDD\xF8MM.T'W" (longitude, width 3).
+std::string positionText(double degrees, int width, char positive, char negative) {
+    const long tenths = std::lround(std::fabs(degrees) * 600.0);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%0*ld\xF8%02ld.%ld'%c", width, tenths / 600, (tenths % 600) / 10, tenths % 10,
+                  degrees < 0 ? negative : positive);
+    return buf;
+}
+
+}  // namespace
+
+// The 79-character quoted station line, laid out as the tidal constant
+// program builds it: name over 40 dashes, the position template, the file.
+std::string buildStationLine(const std::string& shownName, double latitude, double longitude,
+                             const std::string& fileName) {
+    std::string line(79, '-');
+    line.front() = '"';
+    line.back() = '"';
+    line.replace(41, 37, " __\xF8__._'N ___\xF8__._'W--(            )");
+    const std::string shown = shownName.substr(0, 40);
+    line.replace(1, shown.size(), shown);
+    // An unknown position (NaN) leaves the template to be filled in.
+    if (std::isfinite(latitude) && std::isfinite(longitude)) {
+        const std::string where = " " + positionText(latitude, 2, 'N', 'S') + " " + positionText(longitude, 3, 'E', 'W');
+        line.replace(41, where.size(), where);
+    }
+    line.replace(65, fileName.size(), fileName);
+    return line;
+}
+
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
 
 const char kImportUsage[] =
-    "usage: selko import-noaa DIR [--datum NAME] [--force]\n"
+    "usage: selko import-noaa DIR [--datum NAME] [--force] [--bin N]\n"
     "\n"
     "  Makes a tide station file from NOAA harmonic constants: reads harcon.json,\n"
     "  datums.json and station.json in DIR and writes <station id>.TID in the\n"
@@ -32,7 +110,9 @@ const char kImportUsage[] =
     "\n"
     "  --datum NAME  the chart datum the heights are referred to (default MLLW);\n"
     "                Z0 = MSL - NAME, so --datum MSL gives heights about mean sea level\n"
-    "  --force       replace an existing station file of the same name\n";
+    "  --force       replace an existing station file of the same name\n"
+    "  --bin N       current stations (harcon.json in cm/s): the depth bin to take\n"
+    "                (default: the shallowest); writes <id><bin>.CUR in knots\n";
 
 // A reason to refuse the import; nothing has been written when it is thrown.
 struct Refusal {
@@ -40,20 +120,6 @@ struct Refusal {
 };
 
 constexpr double kMetresPerFoot = 0.3048;
-
-// Table names and NOAA names meet on one spelling: upper case, without the
-// parentheses of the compound tides ("(2N)2" and "2N2" both give "2N2").
-std::string matchKey(std::string_view name) {
-    std::string key;
-    for (char c : name)
-        if (c != '(' && c != ')' && c != ' ') key += c;
-    key = upperCase(key);
-    // NOAA's spellings of the two table names that differ beyond that.
-    static const std::map<std::string, std::string> kAliases = {
-        {"RHO", "RHO1"}, {"LAM2", "LMBDA2"}, {"LAMBDA2", "LMBDA2"}};
-    if (auto it = kAliases.find(key); it != kAliases.end()) return it->second;
-    return key;
-}
 
 // The IANA zone of a US station from what station.json says of its clock:
 // the state, the standard offset ("timezonecorr", hours) and whether it
@@ -118,69 +184,59 @@ std::string unitSystemOf(const json& file, const std::string& where) {
     throw Refusal{where + ": units \"" + file["units"].get<std::string>() + "\" are neither meters nor feet"};
 }
 
-// The station's name as code page 437 text for the station line: UTF-8
-// decoded, letters upper-cased, no double quote (it would end the quoted
-// item early) and no control characters.
-std::string stationLineText(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        char32_t c = b;
-        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        if (extra) c = b & (0x3F >> extra);
-        ++i;
-        for (; extra > 0 && i < utf8.size(); --extra, ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
-        if (c == '"') {
-            out += '\'';
-        } else if (c < 0x20 || c == 0x7F) {
-            out += ' ';
-        } else if (c < 0x80) {
-            out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        } else {
-            const int cp = unicodeToCp437(c);
-            out += cp >= 0x80 ? static_cast<char>(cp) : '?';
-        }
-    }
-    return out;
-}
-
-// Degrees, minutes and tenths of a minute: "DD\xF8MM.T'N" (latitude, width 2)
-// or "DDD\xF8MM.T'W" (longitude, width 3).
-std::string positionText(double degrees, int width, char positive, char negative) {
-    const long tenths = std::lround(std::fabs(degrees) * 600.0);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*ld\xF8%02ld.%ld'%c", width, tenths / 600, (tenths % 600) / 10, tenths % 10,
-                  degrees < 0 ? negative : positive);
-    return buf;
-}
-
-// The 79-character quoted station line, laid out as the tidal constant
-// program builds it: name over 40 dashes, the position template, the file.
-std::string buildStationLine(const std::string& name, double latitude, double longitude,
-                             const std::string& fileName) {
-    std::string line(79, '-');
-    line.front() = '"';
-    line.back() = '"';
-    line.replace(41, 37, " __\xF8__._'N ___\xF8__._'W--(            )");
-    const std::string shown = stationLineText(name).substr(0, 40);
-    line.replace(1, shown.size(), shown);
-    const std::string where = " " + positionText(latitude, 2, 'N', 'S') + " " + positionText(longitude, 3, 'E', 'W');
-    line.replace(41, where.size(), where);
-    line.replace(65, fileName.size(), fileName);
-    return line;
-}
-
-bool fitsAmplitudePicture(double v) { return std::round(v * 1000) / 1000 < 100 && std::round(v * 1000) / 1000 > -10; }
-
 struct Options {
     fs::path dir;
     std::string datum = "MLLW";
     bool force = false;
+    int bin = 0;  // current stations: the depth bin; 0 the shallowest
 };
+
+void refuseExisting(const std::string& fileName, const Options& options) {
+    if (findFile(fileName) && !options.force)
+        throw Refusal{fileName + " already exists; nothing written (use --force to replace it)"};
+}
+
+// Whether STALIST.T&C already holds this station line.
+bool isListed(const std::string& stationLine) {
+    if (auto list = findFile("STALIST.T&C"))
+        if (auto bytes = readFileBytes(*list))
+            for (const std::string& item : readStationListItems(*bytes))
+                if ("\"" + item + "\"" == stationLine) return true;
+    return false;
+}
+
+// A station imported again (--force) keeps its one line in the list.
+void writeImported(const Station& st, const Options&) {
+    if (isListed(quotedItem(st.stationName))) {
+        writeStationDataFile(st);
+    } else {
+        writeStationFiles(st);
+    }
+}
+
+// The harmonic constants file of DIR: harcon.json, or the one file whose
+// name ends in harcon.json (as "SFB1202-harcon.json").
+json readHarcon(const fs::path& dir) {
+    std::error_code ec;
+    if (fs::is_regular_file(dir / "harcon.json", ec)) return readJson(dir, "harcon.json");
+    std::vector<std::string> found;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string n = it->path().filename().string();
+        if (n.size() > 11 && n.ends_with("harcon.json")) found.push_back(n);
+    }
+    if (found.size() == 1) return readJson(dir, found[0].c_str());
+    return readJson(dir, "harcon.json");  // refused with its reason
+}
+
+int importCurrentStation(const Options& options, const json& harcon);
 
 int importStation(const Options& options) {
     const fs::path& dir = options.dir;
-    const json harcon = readJson(dir, "harcon.json");
+    const json harcon = readHarcon(dir);
+    // Current stations: speeds in cm/s along the major axis.
+    if (harcon.is_object() && harcon.contains("units") && harcon["units"].is_string() &&
+        harcon["units"].get<std::string>().find("centimeters/second") != std::string::npos)
+        return importCurrentStation(options, harcon);
     const json datums = readJson(dir, "datums.json");
     const json stationFile = readJson(dir, "station.json");
 
@@ -210,7 +266,7 @@ int importStation(const Options& options) {
     std::array<std::string, kConstituents + 1> tableName;
     readConstantTablesCore(unusedCoefficients, tableName);
     std::map<std::string, int> indexOf;
-    for (int k = 1; k <= kConstituents; ++k) indexOf[matchKey(tableName[k])] = k;
+    for (int k = 1; k <= kConstituents; ++k) indexOf[constituentMatchKey(tableName[k])] = k;
 
     ConstituentArray amplitude{}, epoch{};
     std::array<bool, kConstituents + 1> seen{};
@@ -218,7 +274,7 @@ int importStation(const Options& options) {
     for (const json& c : harcon["HarmonicConstituents"]) {
         const std::string noaaName = textField(c, "name", "harcon.json constituent");
         const std::string where = "harcon.json constituent " + noaaName;
-        auto it = indexOf.find(matchKey(noaaName));
+        auto it = indexOf.find(constituentMatchKey(noaaName));
         if (it == indexOf.end()) {
             unknown.push_back(noaaName);
             continue;
@@ -228,7 +284,7 @@ int importStation(const Options& options) {
         seen[k] = true;
         amplitude[k] = numberField(c, "amplitude", where);
         epoch[k] = numberField(c, "phase_local", where);
-        if (amplitude[k] < 0 || !fitsAmplitudePicture(amplitude[k]))
+        if (amplitude[k] < 0 || !fitsStationFilePicture(amplitude[k]))
             throw Refusal{where + ": amplitude " + std::to_string(amplitude[k]) +
                           " does not fit the station file (0 to 99.999)"};
     }
@@ -258,12 +314,11 @@ int importStation(const Options& options) {
     double z0 = datumValue("MSL") - datumValue(options.datum);
     const std::string datumUnits = unitSystemOf(datums, "datums.json");
     if (datumUnits != unitSystem) z0 = unitSystem == "METRIC" ? z0 * kMetresPerFoot : z0 / kMetresPerFoot;
-    if (!fitsAmplitudePicture(z0))
+    if (!fitsStationFilePicture(z0))
         throw Refusal{"Z0 = MSL - " + options.datum + " = " + std::to_string(z0) +
                       " does not fit the station file (-9.999 to 99.999)"};
 
-    if (findFile(fileName) && !options.force)
-        throw Refusal{fileName + " already exists; nothing written (use --force to replace it)"};
+    refuseExisting(fileName, options);
 
     Station st;
     st.Z0 = z0;
@@ -274,32 +329,139 @@ int importStation(const Options& options) {
     }
     st.unitSystem = unitSystem;
     st.dataFileName = fileName;
-    st.stationName = buildStationLine(name, latitude, longitude, fileName);
+    st.stationName = buildStationLine(stationLineText(name), latitude, longitude, fileName);
     st.timeZone = timeZoneOf(station);
+    const bool listedBefore = isListed(st.stationName);
 
-    // A station imported again (--force) keeps its one line in the list.
-    bool listed = false;
-    if (auto list = findFile("STALIST.T&C")) {
-        if (auto bytes = readFileBytes(*list)) {
-            size_t start = 0;
-            while (start < bytes->size() && !listed) {
-                size_t end = bytes->find('\n', start);
-                if (end == std::string::npos) end = bytes->size();
-                std::string_view l(bytes->data() + start, end - start);
-                if (!l.empty() && l.back() == '\r') l.remove_suffix(1);
-                listed = l == st.stationName;
-                start = end + 1;
-            }
-        }
-    }
-    if (listed)
-        writeStationDataFile(st);
-    else
-        writeStationFiles(st);
-
+    writeImported(st, options);
     std::printf("%s: %s, 37 constituents in %s, Z0 = %.3f (MSL - %s)%s\n", fileName.c_str(),
                 cp437ToUtf8(stationLineText(name).substr(0, 40)).c_str(), unitSystem == "METRIC" ? "metres" : "feet",
-                z0, upperCase(options.datum).c_str(), listed ? "" : ", added to STALIST.T&C");
+                z0, upperCase(options.datum).c_str(), listedBefore ? "" : ", added to STALIST.T&C");
+    return 0;
+}
+
+
+// 1 knot = 1852 m / 3600 s = 51.4444 cm/s.
+constexpr double kCmPerSecondPerKnot = 185200.0 / 3600.0;
+
+// A current station from NOAA's current harmonic constants: the constants
+// along the major axis of one depth bin, in knots; the mean flow along that
+// axis is Z0; flood along the axis' azimuth, ebb opposite.
+int importCurrentStation(const Options& options, const json& harcon) {
+    const fs::path& dir = options.dir;
+    if (!harcon.contains("HarmonicConstituents") || !harcon["HarmonicConstituents"].is_array() ||
+        harcon["HarmonicConstituents"].empty())
+        throw Refusal{"harcon.json: no \"HarmonicConstituents\" list"};
+    const json& all = harcon["HarmonicConstituents"];
+    std::map<int, double> depthOfBin;
+    for (const json& c : all) {
+        const double bin = numberField(c, "binNbr", "harcon.json constituent");
+        depthOfBin[static_cast<int>(bin)] = numberField(c, "binDepth", "harcon.json constituent");
+    }
+    int bin = options.bin;
+    if (bin == 0) {
+        // The shallowest bin: the current a boat meets.
+        bin = depthOfBin.begin()->first;
+        for (const auto& [b, depth] : depthOfBin)
+            if (depth < depthOfBin[bin]) bin = b;
+    }
+    if (!depthOfBin.count(bin)) {
+        std::string bins;
+        for (const auto& [b, depth] : depthOfBin) {
+            char buf[48];
+            std::snprintf(buf, sizeof buf, "%s%d (%.1f m)", bins.empty() ? "" : ", ", b, depth);
+            bins += buf;
+        }
+        throw Refusal{"harcon.json: no bin " + std::to_string(bin) + "; the bins are " + bins};
+    }
+
+    ElementCoefficients unusedCoefficients;
+    std::array<std::string, kConstituents + 1> tableName;
+    readConstantTablesCore(unusedCoefficients, tableName);
+    std::map<std::string, int> indexOf;
+    for (int k = 1; k <= kConstituents; ++k) indexOf[constituentMatchKey(tableName[k])] = k;
+
+    Station st;
+    st.KTIDTYP = 1;
+    st.unitSystem = "ENGLISH";
+    std::array<bool, kConstituents + 1> seen{};
+    std::optional<double> azimuth, meanFlow;
+    std::vector<std::string> unknown;
+    for (const json& c : all) {
+        if (static_cast<int>(numberField(c, "binNbr", "harcon.json constituent")) != bin) continue;
+        const std::string noaaName = textField(c, "constituentName", "harcon.json constituent");
+        const std::string where = "harcon.json constituent " + noaaName + " of bin " + std::to_string(bin);
+        auto it = indexOf.find(constituentMatchKey(noaaName));
+        if (it == indexOf.end()) {
+            unknown.push_back(noaaName);
+            continue;
+        }
+        const int k = it->second;
+        if (seen[k]) throw Refusal{"harcon.json: constituent " + tableName[k] + " is given twice in bin " + std::to_string(bin)};
+        seen[k] = true;
+        const double knots = numberField(c, "majorAmplitude", where) / kCmPerSecondPerKnot;
+        if (knots < 0 || !fitsStationFilePicture(knots))
+            throw Refusal{where + ": amplitude does not fit the station file (0 to 99.999 knots)"};
+        st.stationAmplitude[k] = knots;
+        // Epochs on the local standard meridian, to the tenth the file keeps.
+        st.stationEpoch[k] = knots == 0 ? 0 : reduce360(std::round(numberField(c, "majorPhase", where) * 10) / 10);
+        const double a = numberField(c, "azi", where), m = numberField(c, "majorMeanSpeed", where);
+        if ((azimuth && *azimuth != a) || (meanFlow && *meanFlow != m))
+            throw Refusal{where + ": the bin's azimuth or mean flow differs between constituents"};
+        azimuth = a;
+        meanFlow = m;
+    }
+    if (!unknown.empty()) {
+        std::string list;
+        for (const auto& u : unknown) list += (list.empty() ? "" : ", ") + u;
+        throw Refusal{"harcon.json: unknown constituent(s) " + list + "; nothing written"};
+    }
+    // NOAA leaves out the constituents it did not analyse: they are 0 here.
+    if (!seen[1]) throw Refusal{"harcon.json: no M2 in bin " + std::to_string(bin) + "; nothing written"};
+    st.Z0 = *meanFlow / kCmPerSecondPerKnot;
+    if (!fitsStationFilePicture(st.Z0)) throw Refusal{"harcon.json: the mean flow does not fit the station file"};
+    st.floodAzimuth = reduce360(*azimuth);
+    st.ebbAzimuth = reduce360(*azimuth + 180);
+
+    // The station: station.json when it is there, else the id of the data.
+    std::string id, name;
+    double latitude = std::nan(""), longitude = std::nan("");
+    std::error_code ec;
+    if (fs::is_regular_file(dir / "station.json", ec)) {
+        const json stationFile = readJson(dir, "station.json");
+        if (!stationFile.is_object() || !stationFile.contains("stations") || !stationFile["stations"].is_array() ||
+            stationFile["stations"].empty())
+            throw Refusal{"station.json: no station in \"stations\""};
+        const json& station = stationFile["stations"][0];
+        id = textField(station, "id", "station.json");
+        name = textField(station, "name", "station.json");
+        if (station.contains("state") && station["state"].is_string() && !station["state"].get<std::string>().empty())
+            name += ", " + station["state"].get<std::string>();
+        latitude = numberField(station, "lat", "station.json");
+        longitude = numberField(station, "lng", "station.json");
+        st.timeZone = timeZoneOf(station);
+    } else {
+        // "https://.../stations/SFB1202/harcon.json"
+        const std::string self = harcon.contains("self") && harcon["self"].is_string() ? harcon["self"].get<std::string>() : "";
+        const size_t at = self.find("/stations/");
+        if (at != std::string::npos) id = self.substr(at + 10, self.find('/', at + 10) - at - 10);
+        if (id.empty()) id = fs::absolute(dir).filename().string();
+        name = id;
+    }
+    char depth[48];
+    std::snprintf(depth, sizeof depth, " BIN %d %.1fM", bin, depthOfBin[bin]);
+    const std::string shown = stationLineText(name).substr(0, 40 - std::strlen(depth)) + depth;
+    const std::string stem = tcdFileStem(id + "_" + std::to_string(bin));
+    if (stem.empty()) throw Refusal{"station id \"" + id + "\" cannot be a data file name"};
+    const std::string fileName = stem + ".CUR";
+    refuseExisting(fileName, options);
+    st.dataFileName = fileName;
+    st.stationName = buildStationLine(shown, latitude, longitude, fileName);
+    const bool listedBefore = isListed(st.stationName);
+    writeImported(st, options);
+    std::printf("%s: %s, %s constituents of bin %d (%.1f m) in knots, flood %g\xC2\xB0, ebb %g\xC2\xB0, Z0 = %.3f%s\n",
+                fileName.c_str(), cp437ToUtf8(shown).c_str(), std::to_string(std::count(seen.begin(), seen.end(), true)).c_str(),
+                bin, depthOfBin[bin], st.floodAzimuth, st.ebbAzimuth, st.Z0, listedBefore ? "" : ", added to STALIST.T&C");
     return 0;
 }
 
@@ -324,6 +486,8 @@ int runImportNoaa(int argc, char** argv) {
                 return 2;
             }
             options.datum = name;
+        } else if (a == "--bin" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+            options.bin = std::atoi(argv[++i]);
         } else if (!a.empty() && a[0] != '-' && !dir) {
             dir = a;
         } else {

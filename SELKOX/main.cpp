@@ -11,17 +11,21 @@
 #include "install/install.h"
 #include "graph/graph.h"
 #include "predict/predict.h"
+#include "catalog/catalog.h"
+#include "tcd/importtcd.h"
 
 namespace {
 
 const char kUsage[] =
     "usage: selko [--dir DIR] [--headless] [--trace] [--today YYYY-MM-DD] [--exact-steps]\n"
     "             [--nodal year|interval]\n"
-    "       selko [--dir DIR] import-noaa DIR [--datum NAME] [--force]\n"
+    "       selko [--dir DIR] import-noaa DIR [--datum NAME] [--force] [--bin N]\n"
     "       selko init [DIR] [--force]\n"
     "       selko [--dir DIR] graph STATION [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--format png|svg|pdf]\n"
     "                   [--width W] [--height H] [-o FILE]\n"
     "       selko [--dir DIR] predict STATION|--all [options]   (selko predict --help)\n"
+    "       selko [--dir DIR] import-tcd [FILE.tcd] [--force] [filters]\n"
+    "       selko [--dir DIR] stations TEXT | --near LAT,LON [--count N]\n"
     "\n"
     "  --headless          keys from standard input (one byte a key), final screen\n"
     "                      to standard output; for scripts and tests\n"
@@ -37,7 +41,11 @@ const char kUsage[] =
     "  --nodal interval    one set for the whole interval (the default)\n"
     "  import-noaa DIR     make a station file from NOAA harmonic constants in DIR\n"
     "                      (harcon.json, datums.json, station.json); run it in the\n"
-    "                      folder that holds the station files\n";
+    "                      folder that holds the station files\n"
+    "  import-tcd          make station files from a harmonics database (default:\n"
+    "                      Debian's xtide-data); see selko import-tcd --help\n"
+    "  stations TEXT       the station list lines that contain TEXT (any case)\n"
+    "  stations --near LAT,LON  the nearest listed stations with their distance\n";
 
 bool validIsoDate(const std::string& s) {
     if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
@@ -78,6 +86,8 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "init") == 0) return runInit(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "graph") == 0) return graph::runGraph(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "predict") == 0) return runPredict(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "import-tcd") == 0) return runImportTcd(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "stations") == 0) return runStations(argc - 2, argv + 2);
 
     FrontEndOptions options;
     std::string today;

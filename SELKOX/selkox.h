@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -154,5 +155,16 @@ double niceStep(double v);
 
 // ---- NOAA import (command line: selko import-noaa DIR [--datum NAME] [--force])
 int runImportNoaa(int argc, char** argv);
+// Constituent names of the table and of the importers' sources meet on one
+// spelling: upper case, no parentheses ("(2N)2" and "2N2" give "2N2"), and
+// the sources' names of Lmbda2 and Rho1.
+std::string constituentMatchKey(std::string_view name);
+// A station's name (UTF-8) as code page 437 text for the station line:
+// letters upper-cased, no double quote, no control characters.
+std::string stationLineText(const std::string& utf8);
+// The 79-character quoted station line as menu H builds it: the name (code
+// page 437, at most 40 columns shown) over 40 dashes, the position, the file.
+std::string buildStationLine(const std::string& shownName, double latitude, double longitude,
+                             const std::string& fileName);
 
 }  // namespace selko

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "SELKOX/selkox.h"
+#include "catalog/catalog.h"
 
 namespace selko {
 namespace {
@@ -54,15 +55,18 @@ private:
     size_t pos_ = 0;
 };
 
-// Waits for M, R, S or Q in either case; every other key is ignored.
+// Waits for M, R, S, Q or F (find) in either case; every other key is ignored.
 std::string waitForBrowseKey() {
     for (;;) {
         const std::string key = waitKey();
         if (key.size() != 1) continue;  // extended keys
         const std::string letter = upperCase(key);
-        if (letter == "M" || letter == "R" || letter == "S" || letter == "Q") return letter;
+        if (letter == "M" || letter == "R" || letter == "S" || letter == "Q" || letter == "F") return letter;
     }
 }
+
+constexpr int kFindRow = 22;  // below "----- MORE -----" / "----- END -----"
+constexpr int kFindPromptRow = 23;
 
 }  // namespace
 
@@ -80,6 +84,7 @@ void browseStationList() {
     printHeaderLines(1, 0);
     state.stationListMissing = 0;
     std::string answer = "R";
+    std::string filter;  // F's text, upper case; empty: every line
     while (answer == "R") {
         std::optional<std::string> bytes;
         if (auto path = findFile(kListFile)) bytes = readFileBytes(*path);
@@ -90,7 +95,16 @@ void browseStationList() {
             s.writeLine("STALIST.T&C FILE MISSING");
             return;
         }
-        ListReader list(std::move(*bytes));
+        // The lines shown: all of them, or after F those that contain the
+        // text (catalog's search: any case, name, position or file name).
+        const std::vector<ListedStation> list = parseStationList(*bytes);
+        std::vector<size_t> shown;
+        if (filter.empty()) {
+            for (size_t i = 0; i < list.size(); ++i) shown.push_back(i);
+        } else {
+            shown = findStations(list, filter);
+        }
+        size_t next = 0;
         answer = "M";
         while (answer == "M") {
             s.cls();
@@ -103,11 +117,25 @@ void browseStationList() {
             s.tab(64);
             s.writeLine("DATA FILE NAME");
             s.writeLine(std::string(79, '-'));
-            while (!list.exhausted() && s.row() < kFirstRowBelowPage) s.writeLine(list.next());
-            s.writeLine(list.exhausted() ? "----- END -----" : "----- MORE -----");
+            while (next < shown.size() && s.row() < kFirstRowBelowPage) s.writeLine(list[shown[next++]].line);
+            const bool exhausted = next >= shown.size();
+            s.writeLine(exhausted ? "----- END -----" : "----- MORE -----");
+            if (!filter.empty()) {
+                s.locate(kFindRow, 1);
+                s.write((std::to_string(shown.size()) + " STATION(S) CONTAINING \"" + filter +
+                         "\" - 'F' TO FIND ANOTHER, EMPTY FOR ALL")
+                            .substr(0, 79));
+            }
             answer = waitForBrowseKey();
+            if (answer == "F") {
+                s.locate(kFindPromptRow, 1);
+                filter = upperCase(inputLine("FIND (PART OF NAME OR FILE NAME) ? "));
+                while (!filter.empty() && filter.back() == ' ') filter.pop_back();
+                while (!filter.empty() && filter.front() == ' ') filter.erase(0, 1);
+                answer = "R";
+            }
             // M on the last page starts again from the first.
-            if (answer == "M" && list.exhausted()) answer = "R";
+            if (answer == "M" && exhausted) answer = "R";
         }
     }
     s.locate(25, 1);

@@ -26,50 +26,28 @@ void pressAnyKey() {
     s.lineEnd();
 }
 
-// Asks the two time differences until they give usable skew numbers.
-void askTimeDifferences(double& meanTimeDifference, double& halfTimeDifference, double& skewFactor,
-                        double& m2Divisor) {
+// Asks the two time differences until they can be converted.
+void askTimeDifferences(double& highTimeDifference, double& lowTimeDifference) {
     Screen& s = scr();
-    const auto& speed = state.factors.constituentSpeed;
     for (;;) {
         s.lineEnd();
-        const double highTimeDifference = parseTimeDifference(inputLine("TIME DIFFERENCE FOR HIGH/FLOOD (\xF1H:MM) = ? "));
+        highTimeDifference = parseTimeDifference(inputLine("TIME DIFFERENCE FOR HIGH/FLOOD (\xF1H:MM) = ? "));
         s.lineEnd();
-        const double lowTimeDifference = parseTimeDifference(inputLine("TIME DIFFERENCE FOR LOW/EBB    (\xF1H:MM) = ? "));
-        meanTimeDifference = (highTimeDifference + lowTimeDifference) / 2;
-        halfTimeDifference = (highTimeDifference - lowTimeDifference) / 2;
-
-        const double a = speed[M2] * halfTimeDifference;
-        const double b = speed[M4] * halfTimeDifference;
-        if (std::cos(b) == 0) {
-            s.writeLine("TIME DIFFERENCES GIVING COS B = 0 CANNOT BE USED - RETYPE");
-            continue;
-        }
-        skewFactor = std::sin(a) / (2 * std::cos(b));
-        m2Divisor = std::cos(a) + skewFactor * std::sin(b);
-        if (m2Divisor == 0 || !std::isfinite(m2Divisor)) {
-            s.writeLine("TIME DIFFERENCES GIVING AN M2 DIVISOR OF 0 CANNOT BE USED - RETYPE");
-            continue;
-        }
-        return;
+        lowTimeDifference = parseTimeDifference(inputLine("TIME DIFFERENCE FOR LOW/EBB    (\xF1H:MM) = ? "));
+        const std::string refusal = timeDifferencesRefusal(highTimeDifference, lowTimeDifference);
+        if (refusal.empty()) return;
+        s.writeLine(refusal + " - RETYPE");
     }
 }
 
 // Turns the mean tide level held in Z0 into the datum offset of the modelled
-// half tide, from the new station's M2, S2, K1, O1, M4 and M6.
-void convertMeanTideLevel() {
-    const auto& A = state.station.stationAmplitude;
-    const auto& k = state.station.stationEpoch;
-    if (A[M2] == 0) {
-        scr().writeLine("AN M2 AMPLITUDE OF 0 CANNOT BE USED - Z0 LEFT AT THE MEAN TIDE LEVEL");
-        pressAnyKey();
-        return;
-    }
-    if (A[K1] == 0) {
-        scr().writeLine("A K1 AMPLITUDE OF 0 CANNOT BE USED - Z0 LEFT AT THE MEAN TIDE LEVEL");
-        pressAnyKey();
-        return;
-    }
+// half tide, from the new station's M2, S2, K1, O1, M4 and M6. Returns the
+// note to show when it cannot (Z0 then stays at the mean tide level).
+std::string convertMeanTideLevel(Station& st) {
+    const auto& A = st.stationAmplitude;
+    const auto& k = st.stationEpoch;
+    if (A[M2] == 0) return "AN M2 AMPLITUDE OF 0 CANNOT BE USED - Z0 LEFT AT THE MEAN TIDE LEVEL";
+    if (A[K1] == 0) return "A K1 AMPLITUDE OF 0 CANNOT BE USED - Z0 LEFT AT THE MEAN TIDE LEVEL";
     const double g4 = reduce360(2 * k[M2] - k[M4]);
     const double g6 = reduce360(3 * k[M2] - k[M6]);
     const double r4 = A[M4] / A[M2];
@@ -97,10 +75,91 @@ void convertMeanTideLevel() {
     const double P = k[M2] - k[K1] - k[O1];
     const double halfTideOffset =
         (highLevel + lowLevel) / 2 - 0.031 * rD * sumD * (1 - std::exp(-rO / 0.24)) * cosOfDegrees(P);
-    state.station.Z0 = state.station.Z0 - halfTideOffset;
+    st.Z0 = st.Z0 - halfTideOffset;
+    return "";
 }
 
 }  // namespace
+
+bool fitsStationFilePicture(double v) {
+    const double rounded = std::round(v * 1000) / 1000;
+    return rounded < 100 && rounded > -10;
+}
+
+std::string timeDifferencesRefusal(double highTimeDifference, double lowTimeDifference) {
+    if (!std::isfinite(highTimeDifference) || !std::isfinite(lowTimeDifference))
+        return "TIME DIFFERENCES THAT ARE NOT NUMBERS CANNOT BE USED";
+    // Compared in whole minutes, so that 2:30 itself is accepted.
+    if (std::round(std::fabs(highTimeDifference - lowTimeDifference) * 60) > kMaxTimeDifferenceSpread * 60)
+        return "HIGH AND LOW TIME DIFFERENCES MORE THAN 2:30 APART CANNOT BE CONVERTED";
+    return "";
+}
+
+DifferencesOutcome convertDifferences(Station& station, const ConstituentArray& speed, const Differences& d) {
+    if (std::string r = timeDifferencesRefusal(d.highTimeDifference, d.lowTimeDifference); !r.empty()) return {r, ""};
+    Station st = station;
+    auto& A = st.stationAmplitude;
+    auto& k = st.stationEpoch;
+    const double meanTimeDifference = (d.highTimeDifference + d.lowTimeDifference) / 2;
+    const double halfTimeDifference = (d.highTimeDifference - d.lowTimeDifference) / 2;
+    // Within the accepted spread cos b stays above cos(72.5 degrees).
+    const double a = speed[M2] * halfTimeDifference;
+    const double b = speed[M4] * halfTimeDifference;
+    const double skewFactor = std::sin(a) / (2 * std::cos(b));
+    const double m2Divisor = std::cos(a) + skewFactor * std::sin(b);
+
+    for (int i = 1; i <= kConstituents; ++i)
+        k[i] = reduce360(k[i] + speed[i] * meanTimeDifference * kDegreesPerRadian);
+
+    double amplitudeRatio = 1;
+    if (st.KTIDTYP == 0) {
+        if (d.ratio) {
+            if (d.referenceRange == 0) return {"A REFERENCE RANGE OF 0 CANNOT BE USED", ""};
+            amplitudeRatio = d.subordinateRange / d.referenceRange;
+            for (int i = 1; i <= kConstituents; ++i) A[i] *= amplitudeRatio;
+            st.Z0 = d.subordinateMeanTideLevel;
+        } else {
+            st.Z0 = st.Z0 + (d.highHeightDifference + d.lowHeightDifference) / 2;
+            A[M2] = A[M2] + (d.highHeightDifference - d.lowHeightDifference) / 2;
+        }
+    } else {
+        if (d.referenceFloodSpeed + d.referenceEbbSpeed == 0)
+            return {"REFERENCE SPEEDS THAT SUM TO 0 CANNOT BE USED", ""};
+        st.floodAzimuth = d.floodAzimuth;
+        st.ebbAzimuth = d.ebbAzimuth;
+        st.Z0 = (d.floodSpeed - d.ebbSpeed) / 2;
+        amplitudeRatio = (d.floodSpeed + d.ebbSpeed) / (d.referenceFloodSpeed + d.referenceEbbSpeed);
+        if (st.KTIDTYP == 2) amplitudeRatio = amplitudeRatio * amplitudeRatio;
+        for (int i = 1; i <= kConstituents; ++i) A[i] *= amplitudeRatio;
+    }
+
+    // Unequal high and low time differences move part of M2 into M4.
+    A[M2] = A[M2] / m2Divisor;
+    const double m4Angle = (2 * k[M2] + 90) * kRadiansPerDegree;
+    const double sinSum = A[M4] * std::sin(k[M4] * kRadiansPerDegree) + A[M2] * skewFactor * std::sin(m4Angle);
+    const double cosSum = A[M4] * std::cos(k[M4] * kRadiansPerDegree) + A[M2] * skewFactor * std::cos(m4Angle);
+    A[M4] = std::sqrt(sinSum * sinSum + cosSum * cosSum);
+    k[M4] = reduce360(quadrantAtan(sinSum, cosSum) / kRadiansPerDegree);
+
+    std::string note;
+    if (st.KTIDTYP == 0 && d.ratio) {
+        if (d.referenceMeanTideLevel)
+            st.Z0 = d.subordinateMeanTideLevel - amplitudeRatio * (*d.referenceMeanTideLevel - station.Z0);
+        else
+            note = convertMeanTideLevel(st);
+    }
+
+    // A negative amplitude is no tide: the breakdown of the M2-to-M4 step or
+    // height differences larger than the reference's M2. (Values too wide
+    // for the file's pictures are written with "%", which the loader reads;
+    // the importer, whose files other programs may read, refuses those.)
+    // (A reference's own negative amplitude, which the loader accepts, is
+    // left to its owner.)
+    for (int i = 1; i <= kConstituents; ++i)
+        if (A[i] < 0 && station.stationAmplitude[i] >= 0) return {"THE DIFFERENCES GIVE A NEGATIVE AMPLITUDE", ""};
+    station = st;
+    return {"", note};
+}
 
 double parseTimeDifference(const std::string& text) {
     const std::string head = text.substr(0, 2);
@@ -151,10 +210,6 @@ double findExtremumPhase(int n, int m, double r, double g) {
 
 void enterDifferences() {
     Screen& s = scr();
-    auto& A = state.station.stationAmplitude;
-    auto& k = state.station.stationEpoch;
-    const auto& speed = state.factors.constituentSpeed;
-
     s.locate(18, 21);
     s.writeLine("SELECT REFERENCE STATION.");
     s.locate(25, 20);
@@ -184,71 +239,61 @@ void enterDifferences() {
     s.cls();
     printHeaderLines(3, 0);
 
-    double meanTimeDifference = 0, halfTimeDifference = 0, skewFactor = 0, m2Divisor = 1;
-    askTimeDifferences(meanTimeDifference, halfTimeDifference, skewFactor, m2Divisor);
-
-    for (int i = 1; i <= kConstituents; ++i)
-        k[i] = reduce360(k[i] + speed[i] * meanTimeDifference * kDegreesPerRadian);
-
-    bool convertLevel = false;
-    if (state.station.KTIDTYP == 0) {
-        s.lineEnd();
-        if (firstLetter(inputLine("ARE HEIGHT DIFFERENCES GIVEN AS A RATIO, I.E. MARKED BY * ? (Y/N) ")) == "Y") {
+    for (;;) {
+        Differences d;
+        askTimeDifferences(d.highTimeDifference, d.lowTimeDifference);
+        if (state.station.KTIDTYP == 0) {
             s.lineEnd();
-            const double subordinateRange = inputNumber("SPRING OR DIURNAL RANGE AT SUBORDINATE STATION = ? ");
-            s.lineEnd();
-            state.station.Z0 = inputNumber("MEAN TIDE LEVEL         AT SUBORDINATE STATION = ? ");
-            s.lineEnd();
-            const char* const kReferenceRangePrompt = "SPRING OR DIURNAL RANGE AT REFERENCE   STATION = ? ";
-            double referenceRange = inputNumber(kReferenceRangePrompt);
-            while (referenceRange == 0) {
-                s.writeLine("A REFERENCE RANGE OF 0 CANNOT BE USED - RETYPE");
-                referenceRange = inputNumber(kReferenceRangePrompt);
+            d.ratio = firstLetter(inputLine("ARE HEIGHT DIFFERENCES GIVEN AS A RATIO, I.E. MARKED BY * ? (Y/N) ")) == "Y";
+            if (d.ratio) {
+                s.lineEnd();
+                d.subordinateRange = inputNumber("SPRING OR DIURNAL RANGE AT SUBORDINATE STATION = ? ");
+                s.lineEnd();
+                d.subordinateMeanTideLevel = inputNumber("MEAN TIDE LEVEL         AT SUBORDINATE STATION = ? ");
+                s.lineEnd();
+                const char* const kReferenceRangePrompt = "SPRING OR DIURNAL RANGE AT REFERENCE   STATION = ? ";
+                d.referenceRange = inputNumber(kReferenceRangePrompt);
+                while (d.referenceRange == 0) {
+                    s.writeLine("A REFERENCE RANGE OF 0 CANNOT BE USED - RETYPE");
+                    d.referenceRange = inputNumber(kReferenceRangePrompt);
+                }
+            } else {
+                s.lineEnd();
+                d.highHeightDifference = inputNumber("HEIGHT DIFFERENCE FOR HIGH = ? ");
+                s.lineEnd();
+                d.lowHeightDifference = inputNumber("HEIGHT DIFFERENCE FOR LOW  = ? ");
             }
-            const double amplitudeRatio = subordinateRange / referenceRange;
-            for (int i = 1; i <= kConstituents; ++i) A[i] *= amplitudeRatio;
-            convertLevel = true;
         } else {
+            const char* const kFloodSpeed = "SPEED   OF AVERAGE MAXIMUM FLOOD (KNOTS) = ? ";
+            const char* const kEbbSpeed = "SPEED   OF AVERAGE MAXIMUM EBB   (KNOTS) = ? ";
             s.lineEnd();
-            const double dh = inputNumber("HEIGHT DIFFERENCE FOR HIGH = ? ");
+            s.writeLine("DATA AT SUBORDINATE STATION -");
+            d.floodSpeed = inputNumber(kFloodSpeed);
+            d.floodAzimuth = inputNumber("AZIMUTH OF AVERAGE MAXIMUM FLOOD (DEG)   = ? ");
+            d.ebbSpeed = inputNumber(kEbbSpeed);
+            d.ebbAzimuth = inputNumber("AZIMUTH OF AVERAGE MAXIMUM EBB   (DEG)   = ? ");
             s.lineEnd();
-            const double dl = inputNumber("HEIGHT DIFFERENCE FOR LOW  = ? ");
-            state.station.Z0 = state.station.Z0 + (dh + dl) / 2;
-            A[M2] = A[M2] + (dh - dl) / 2;
+            s.writeLine("DATA AT REFERENCE  STATION -");
+            d.referenceFloodSpeed = inputNumber(kFloodSpeed);
+            d.referenceEbbSpeed = inputNumber(kEbbSpeed);
+            while (d.referenceFloodSpeed + d.referenceEbbSpeed == 0) {
+                s.writeLine("REFERENCE SPEEDS THAT SUM TO 0 CANNOT BE USED - RETYPE");
+                d.referenceFloodSpeed = inputNumber(kFloodSpeed);
+                d.referenceEbbSpeed = inputNumber(kEbbSpeed);
+            }
         }
-    } else {
-        const char* const kFloodSpeed = "SPEED   OF AVERAGE MAXIMUM FLOOD (KNOTS) = ? ";
-        const char* const kEbbSpeed = "SPEED   OF AVERAGE MAXIMUM EBB   (KNOTS) = ? ";
-        s.lineEnd();
-        s.writeLine("DATA AT SUBORDINATE STATION -");
-        const double fs = inputNumber(kFloodSpeed);
-        state.station.floodAzimuth = inputNumber("AZIMUTH OF AVERAGE MAXIMUM FLOOD (DEG)   = ? ");
-        const double es = inputNumber(kEbbSpeed);
-        state.station.ebbAzimuth = inputNumber("AZIMUTH OF AVERAGE MAXIMUM EBB   (DEG)   = ? ");
-        s.lineEnd();
-        s.writeLine("DATA AT REFERENCE  STATION -");
-        double fr = inputNumber(kFloodSpeed);
-        double er = inputNumber(kEbbSpeed);
-        while (fr + er == 0) {
-            s.writeLine("REFERENCE SPEEDS THAT SUM TO 0 CANNOT BE USED - RETYPE");
-            fr = inputNumber(kFloodSpeed);
-            er = inputNumber(kEbbSpeed);
+        const DifferencesOutcome outcome = convertDifferences(state.station, state.factors.constituentSpeed, d);
+        if (!outcome.refusal.empty()) {
+            // Nothing converted: the differences are asked again.
+            s.writeLine(outcome.refusal + " - RETYPE");
+            continue;
         }
-        state.station.Z0 = (fs - es) / 2;
-        double amplitudeRatio = (fs + es) / (fr + er);
-        if (state.station.KTIDTYP == 2) amplitudeRatio = amplitudeRatio * amplitudeRatio;
-        for (int i = 1; i <= kConstituents; ++i) A[i] *= amplitudeRatio;
+        if (!outcome.note.empty()) {
+            s.writeLine(outcome.note);
+            pressAnyKey();
+        }
+        return;
     }
-
-    // Unequal high and low time differences move part of M2 into M4.
-    A[M2] = A[M2] / m2Divisor;
-    const double m4Angle = (2 * k[M2] + 90) * kRadiansPerDegree;
-    const double sinSum = A[M4] * std::sin(k[M4] * kRadiansPerDegree) + A[M2] * skewFactor * std::sin(m4Angle);
-    const double cosSum = A[M4] * std::cos(k[M4] * kRadiansPerDegree) + A[M2] * skewFactor * std::cos(m4Angle);
-    A[M4] = std::sqrt(sinSum * sinSum + cosSum * cosSum);
-    k[M4] = reduce360(quadrantAtan(sinSum, cosSum) / kRadiansPerDegree);
-
-    if (convertLevel) convertMeanTideLevel();
 }
 
 }  // namespace selko

@@ -44,19 +44,32 @@ std::string stationDataText(const Station& st) {
     return o.text() + timeZoneLine(st);
 }
 
-void writeStationDataFile(const Station& st) {
+void writeStationDataFile(const Station& st, ReplaceMode mode) {
     // The loader could not read back an infinity or a NaN, and no prediction
     // could use it: such a station is never written, by any path
     // (test_importnoaa, NonFinitePhaseIsRefused).
     refuseNonFiniteStation(st, errorPlace::kConstantEntry);
-    replaceFileAtomically(st.dataFileName, stationDataText(st), errorPlace::kStationWrite);
+    replaceFileAtomically(st.dataFileName, stationDataText(st), errorPlace::kStationWrite, mode);
 }
 
-void writeStationFiles(const Station& st) {
+void writeStationFiles(const Station& st, StationBatch* batch) {
     // The data file first: when it cannot be written the list gains no line
     // that names a missing file (test_robustness, FailedWriteLeavesListAlone).
-    writeStationDataFile(st);
-    appendToFile("STALIST.T&C", quotedItem(st.stationName) + "\r\n", errorPlace::kStationWrite);
+    const std::string line = quotedItem(st.stationName);
+    if (!batch) {
+        writeStationDataFile(st);
+        appendToFile("STALIST.T&C", line + "\r\n", errorPlace::kStationWrite);
+        return;
+    }
+    writeStationDataFile(st, ReplaceMode::batch);
+    if (batch->listed.insert(line).second) batch->listLines += line + "\r\n";
+    ++batch->written;
+}
+
+void finishStationBatch(StationBatch& batch) {
+    if (!batch.listLines.empty()) appendToFile("STALIST.T&C", batch.listLines, errorPlace::kStationWrite);
+    batch.listLines.clear();
+    syncFolder(".", errorPlace::kStationWrite);
 }
 
 }  // namespace selko

@@ -2,6 +2,8 @@
 // harmonic constants or from differences to a reference station, and adds
 // the station to the station list.
 #pragma once
+#include <optional>
+#include <set>
 #include <string>
 
 #include "SELKOX/selkox.h"
@@ -15,6 +17,51 @@ void enterDifferences();
 double findExtremumPhase(int n, int m, double r, double g);
 double extremumFunction(double theta, int n, int m, double r, double g);
 double extremumDerivative(double theta, int n, int m, double r, double g);
+
+// What a subordinate station's published differences say, for
+// `convertDifferences`. Times in hours, positive when the subordinate is later.
+struct Differences {
+    double highTimeDifference = 0;  // high water or maximum flood
+    double lowTimeDifference = 0;   // low water or maximum ebb
+    // Tide stations: height differences, or (ratio) the ranges and the
+    // subordinate's mean tide level.
+    bool ratio = false;
+    double highHeightDifference = 0, lowHeightDifference = 0;
+    double subordinateRange = 0, subordinateMeanTideLevel = 0, referenceRange = 0;
+    // The reference's mean tide level when it is known (the importer derives
+    // it from a year of the reference's highs and lows): Z0 is then written
+    // directly, Z0 = MTL_sub - s/r (MTL_ref - Z0_ref), instead of through the
+    // modelled high and low water.
+    std::optional<double> referenceMeanTideLevel;
+    // Current stations: average maximum speeds (knots) and azimuths.
+    double floodSpeed = 0, floodAzimuth = 0, ebbSpeed = 0, ebbAzimuth = 0;
+    double referenceFloodSpeed = 0, referenceEbbSpeed = 0;
+};
+
+struct DifferencesOutcome {
+    std::string refusal;  // one line; "" when the station was converted
+    std::string note;     // said on the screen, the station converted anyway
+};
+
+// High and low time differences further apart than this break the M2-to-M4
+// step: M2 shrinks towards 0 while M4 grows (at 3.1 h the divisor passes
+// infinity and turns negative). Pinned by DifferencesConversion tests.
+inline constexpr double kMaxTimeDifferenceSpread = 2.5;
+
+// "" when the two time differences can be converted, else the one-line reason.
+std::string timeDifferencesRefusal(double highTimeDifference, double lowTimeDifference);
+
+// Turns the reference station (its constants in `station`, its kind and
+// units kept) into the subordinate station, without any console: the
+// conversion of menu H's differences path and of `selko import-tcd`. `speed`
+// is the constituent speed table (radians per hour). On a refusal `station`
+// is left as it was; otherwise it holds no negative amplitude (epochs still
+// to be reduced by the caller).
+DifferencesOutcome convertDifferences(Station& station, const ConstituentArray& speed, const Differences& d);
+
+// Whether a value fits the station file's "##.###" picture (written without
+// the "%" that no loader reads back).
+bool fitsStationFilePicture(double v);
 
 // A published time difference "±H:MM" in hours: the number at the start of
 // its first two characters, plus or minus (by its first character) the
@@ -35,9 +82,20 @@ std::string stationDataText(const Station& station);
 // Replaces the data file `dataFileName` atomically. A station holding a
 // value that is not a finite number is refused with an overflow error before
 // anything is written.
-void writeStationDataFile(const Station& station);
+void writeStationDataFile(const Station& station, ReplaceMode mode = ReplaceMode::single);
 // writeStationDataFile, then appends the station line to STALIST.T&C (a
 // failed append leaves the list as it was).
-void writeStationFiles(const Station& station);
+//
+// With a batch (the importers, thousands of stations in one run) the same
+// checks and texts apply, but the data file is not synced on its own and the
+// list line waits in the batch until finishStationBatch appends all of them
+// and syncs the folder once.
+struct StationBatch {
+    std::set<std::string> listed;  // list lines already there: not added again
+    std::string listLines;
+    size_t written = 0;
+};
+void writeStationFiles(const Station& station, StationBatch* batch = nullptr);
+void finishStationBatch(StationBatch& batch);
 
 }  // namespace selko

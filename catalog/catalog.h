@@ -33,4 +33,10 @@ double distanceNm(double lat1, double lon1, double lat2, double lon2);
 std::vector<std::pair<size_t, double>> nearestStations(const std::vector<ListedStation>& list, double lat,
                                                        double lon, size_t count);
 
+// selko stations TEXT | --near LAT,LON [--count N]: the matching lines of
+// the working folder's station list on standard output (UTF-8), nearest with
+// their distance in nautical miles. Exit 0 with matches, 1 with none or no
+// list, 2 for a wrong command line. Tests: tests/test_catalog.cpp.
+int runStations(int argc, char** argv);
+
 }  // namespace selko

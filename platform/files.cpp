@@ -114,9 +114,9 @@ std::optional<std::string> readFileBytes(const fs::path& p) {
     return out;
 }
 
-void replaceFileAtomically(const std::string& name, std::string_view contents, int place) {
+void replaceFileAtomically(const std::string& name, std::string_view contents, int place, ReplaceMode mode) {
     if (name.empty()) raiseError(64, place, "no file name given");
-    const fs::path target = fileForWriting(name);
+    const fs::path target = mode == ReplaceMode::batch ? fs::path(name) : fileForWriting(name);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     // The new contents are written into a file without a name (O_TMPFILE),
     // which a kill cannot leave behind, and get a name only just before the
@@ -126,7 +126,7 @@ void replaceFileAtomically(const std::string& name, std::string_view contents, i
     int fd = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (fd >= 0) {
         err = writeAll(fd, contents);
-        if (!err && ::fsync(fd) != 0) err = errno;
+        if (!err && mode == ReplaceMode::single && ::fsync(fd) != 0) err = errno;
         if (err) {
             ::close(fd);
             fileError(place, "write", name, err);
@@ -153,7 +153,7 @@ void replaceFileAtomically(const std::string& name, std::string_view contents, i
     fd = mkstemp(tmpl.data());
     if (fd < 0) fileError(place, "write", name, errno);
     err = writeAll(fd, contents);
-    if (!err && fsync(fd) != 0) err = errno;
+    if (!err && mode == ReplaceMode::single && fsync(fd) != 0) err = errno;
     // The new file gets the usual permissions of a created file.
     if (!err) {
         mode_t mask = umask(0);
@@ -166,6 +166,17 @@ void replaceFileAtomically(const std::string& name, std::string_view contents, i
         ::unlink(tmpl.c_str());
         fileError(place, "write", name, err);
     }
+}
+
+void syncFolder(const fs::path& dir, int place) {
+    const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) fileError(place, "open folder", dir.string(), errno);
+    // The folder's entries only: a batch's files are generated data that a
+    // second run writes again, and syncing the whole file system would wait
+    // for every other program's writes.
+    const int err = ::fsync(fd) != 0 ? errno : 0;
+    ::close(fd);
+    if (err) fileError(place, "sync folder", dir.string(), err);
 }
 
 void appendToFile(const std::string& name, std::string_view contents, int place) {

@@ -284,7 +284,14 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& p);
 // Replaces a file as a whole: a temporary file in the same folder, flushed
 // and synced, then renamed over the old one. On failure the old file is left
 // whole and BasicError (61 or 75) is raised at `place`.
-void replaceFileAtomically(const std::string& name, std::string_view contents, int place);
+// ReplaceMode::batch is for writers of many files at once (the importers):
+// the name is taken exactly as given (the caller has matched the case), the
+// file is not synced on its own, and the caller ends with syncFolder.
+enum class ReplaceMode { single, batch };
+void replaceFileAtomically(const std::string& name, std::string_view contents, int place,
+                           ReplaceMode mode = ReplaceMode::single);
+// Flushes a folder's entries (new names, renames) to disk; BasicError at `place`.
+void syncFolder(const std::filesystem::path& dir, int place);
 // Appends, creating the file when missing; BasicError on failure, and then
 // the file is as it was. Only a regular file is written (a FIFO is refused,
 // not waited on).

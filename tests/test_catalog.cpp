@@ -1,7 +1,12 @@
 // The station catalogue: list lines, search by text, nearest stations.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 #include "catalog/catalog.h"
 #include "driver.h"
@@ -47,4 +52,40 @@ TEST(Catalog, DistanceKnownValues) {
     EXPECT_NEAR(distanceNm(10, 20, 10 + 1.0 / 60, 20), 1.0, 1e-3);
     EXPECT_NEAR(distanceNm(0, 0, 90, 0), 5403.1, 1.0);
     EXPECT_NEAR(distanceNm(0, 179.5, 0, -179.5), 60.04, 0.1);  // across the date line
+}
+
+// selko stations through the real binary: matching lines, nearest with
+// distance, and the errors of its command line.
+TEST(StationsCommand, TextNearAndErrors) {
+    namespace fs = std::filesystem;
+    const fs::path dir = selko::test::makeTempDir("stations-cmd");
+    fs::copy_file(fs::path(SELKO_SOURCE_DIR) / "stations" / "STALIST.T&C", dir / "STALIST.T&C");
+    auto run = [&](const std::string& args, std::string& out) {
+        const std::string cmd = "cd '" + dir.string() + "' && '" + SELKO_BINARY + "' stations " + args + " > out.txt 2>/dev/null";
+        const int rc = std::system(cmd.c_str());
+        out = selko::test::readFile(dir / "out.txt");
+        return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    };
+    std::string out;
+    EXPECT_EQ(run("'key west'", out), 0);
+    EXPECT_EQ(out, "KEY WEST, FL---------------------------- 24\u00b033.3'N 081\u00b048.5'W--(8724580.TID )\n");
+    EXPECT_EQ(run("--near 37.8,-122.47 --count 2", out), 0);
+    std::istringstream lines(out);
+    std::string first, second;
+    std::getline(lines, first);
+    std::getline(lines, second);
+    double nm1 = 0, nm2 = 0;
+    ASSERT_EQ(std::sscanf(first.c_str(), "%lf nm", &nm1), 1) << out;
+    ASSERT_EQ(std::sscanf(second.c_str(), "%lf nm", &nm2), 1) << out;
+    EXPECT_LT(nm1, 5.0);
+    EXPECT_NEAR(nm2, 590, 15);
+    EXPECT_NE(first.find("(9414290.TID"), std::string::npos);
+    EXPECT_NE(second.find("(9447130.TID"), std::string::npos);
+    EXPECT_EQ(run("nowhere", out), 1);
+    EXPECT_EQ(out, "");
+    for (const char* bad : {"", "--near 95,0", "--near 10", "--near 1,2 text", "--count 0 x", "--bogus"})
+        EXPECT_EQ(run(bad, out), 2) << bad;
+    fs::remove(dir / "STALIST.T&C");
+    EXPECT_EQ(run("boston", out), 1);
+    fs::remove_all(dir);
 }

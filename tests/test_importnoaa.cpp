@@ -1,7 +1,10 @@
 // selko import-noaa: NOAA harmonic constants to a station data file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
@@ -336,4 +339,159 @@ TEST(ImportNoaa, NonFinitePhaseIsRefused) {
     EXPECT_EQ(refused.status, 1);
     EXPECT_NE(refused.err.find("epoch of M2 is not a finite number"), std::string::npos) << refused.err;
     EXPECT_TRUE(filesIn(fresh).empty());
+}
+
+// ---------------------------------------------------------------------------
+// A current station: SFB1202 (Golden Gate Bridge, 0.88 nm NE of), bin 17,
+// against NOAA's published maximum floods, maximum ebbs and slacks.
+
+namespace {
+
+const fs::path kCurrentData = fs::path(SELKO_SOURCE_DIR "/tests/data/noaa-currents/SFB1202");
+constexpr double kKnot = 185200.0 / 3600.0;  // cm/s
+
+struct CurrentEvent {
+    double jd;    // local standard time (UTC-8)
+    double knots;
+    char kind;    // 'f' flood, 'e' ebb, 's' slack
+};
+
+std::vector<CurrentEvent> publishedCurrentEvents() {
+    std::vector<CurrentEvent> out;
+    std::istringstream in(readFile(kCurrentData / "SFB1202-17-maxslack.txt"));
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        int y, mo, d, h, mi;
+        double cms;
+        char kind[16];
+        if (std::sscanf(line.c_str(), "%d-%d-%dT%d:%d:00Z %lf %15s", &y, &mo, &d, &h, &mi, &cms, kind) != 7) continue;
+        DateRecord day;
+        day.year = static_cast<int16_t>(y);
+        day.month = static_cast<int16_t>(mo);
+        day.day = static_cast<int16_t>(d);
+        julianFromDate(day);
+        out.push_back({day.julianDate + (h + mi / 60.0 - 8) / 24, cms / kKnot, kind[0]});
+    }
+    return out;
+}
+
+// Our floods, ebbs and slacks over whole local days [firstJd, lastJd), by
+// the engine core with the factors of that interval, as menu A has them.
+std::vector<CurrentEvent> ourCurrentEvents(const Station& st, double firstJd, double lastJd) {
+    ElementCoefficients coefficients;
+    std::array<std::string, kConstituents + 1> names;
+    readConstantTablesCore(coefficients, names);
+    AstroElements astro;
+    computeAstronomicalElementsCore(coefficients, firstJd, (firstJd + lastJd) / 2, astro);
+    ConstituentFactors f;
+    computeConstituentFactorsCore(astro, st.stationAmplitude, st.stationEpoch, st.KTIDTYP, f);
+    auto at = [&](double t) {
+        double r[4];
+        evaluateHeightCore(f, st.Z0, st.KTIDTYP, t, r);
+        return std::array<double, 2>{r[1], r[2]};
+    };
+    // The root of g between a and b by bisection (g changes sign there).
+    auto root = [](auto g, double a, double b) {
+        const bool aPositive = g(a) > 0;
+        for (int i = 0; i < 30; ++i) {
+            const double m = (a + b) / 2;
+            ((g(m) > 0) == aPositive ? a : b) = m;
+        }
+        return (a + b) / 2;
+    };
+    std::vector<CurrentEvent> out;
+    const double step = 0.1, end = (lastJd - firstJd) * 24;
+    auto prev = at(0);
+    for (double t = step; t <= end; t += step) {
+        const auto cur = at(t);
+        if ((prev[0] > 0) != (cur[0] > 0)) {
+            const double ts = root([&](double x) { return at(x)[0]; }, t - step, t);
+            out.push_back({firstJd + ts / 24, 0, 's'});
+        }
+        if ((prev[1] > 0) != (cur[1] > 0)) {
+            const double te = root([&](double x) { return at(x)[1]; }, t - step, t);
+            const double v = at(te)[0];
+            if (prev[1] > 0 && v > 0) out.push_back({firstJd + te / 24, v, 'f'});
+            if (prev[1] < 0 && v < 0) out.push_back({firstJd + te / 24, v, 'e'});
+        }
+        prev = cur;
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(ImportNoaaCurrents, GoldenGateBin17MatchesNoaasFloodsEbbsAndSlacks) {
+    TempDirs dirs;
+    const fs::path work = dirs.make("noaa-cur");
+    const Outcome o = runImport(work, {kCurrentData.string(), "--bin", "17"});
+    ASSERT_EQ(o.status, 0) << o.err;
+    const Station st = readStationData(readFile(work / "SF120217.CUR"), "SF120217.CUR");
+    EXPECT_EQ(st.KTIDTYP, 1);
+    EXPECT_EQ(st.floodAzimuth, 55.9);
+    EXPECT_EQ(st.ebbAzimuth, 235.9);
+    EXPECT_NEAR(st.Z0, 13.63 / kKnot, 0.0005);
+    EXPECT_NEAR(st.stationAmplitude[1], 104.12 / kKnot, 0.0005);  // M2
+    EXPECT_EQ(st.stationEpoch[1], 288.9);
+    // The default bin is the shallowest: the same file again.
+    const fs::path again = dirs.make("noaa-cur2");
+    ASSERT_EQ(runImport(again, {kCurrentData.string()}).status, 0);
+    EXPECT_EQ(readFile(again / "SF120217.CUR"), readFile(work / "SF120217.CUR"));
+
+    const auto published = publishedCurrentEvents();
+    ASSERT_GT(published.size(), 200u);
+    std::vector<double> maxMinutes, slackMinutes, knots;
+    size_t start = 0;
+    while (start < published.size()) {
+        // One published window: events less than a day apart.
+        size_t end = start + 1;
+        while (end < published.size() && published[end].jd - published[end - 1].jd < 1) ++end;
+        const double firstJd = std::floor(published[start].jd - 0.5) + 0.5 - 1;
+        const double lastJd = std::floor(published[end - 1].jd - 0.5) + 0.5 + 2;
+        const auto ours = ourCurrentEvents(st, firstJd, lastJd);
+        for (size_t i = start; i < end; ++i) {
+            const CurrentEvent& p = published[i];
+            const CurrentEvent* best = nullptr;
+            for (const auto& e : ours)
+                if (e.kind == p.kind && (!best || std::fabs(e.jd - p.jd) < std::fabs(best->jd - p.jd))) best = &e;
+            ASSERT_NE(best, nullptr);
+            const double minutes = std::fabs(best->jd - p.jd) * 1440;
+            if (p.kind == 's') {
+                slackMinutes.push_back(minutes);
+                // Slack: the current crosses zero at about 1 kn/h at the
+                // weakest turns, so the speed bound below is up to 3 minutes.
+                EXPECT_LE(minutes, 5.0) << "slack at " << p.jd;
+            } else {
+                maxMinutes.push_back(minutes);
+                knots.push_back(std::fabs(best->knots - p.knots));
+                // Maxima are flat: within 0.01 kn over several minutes.
+                EXPECT_LE(minutes, 6.0) << p.kind << " at " << p.jd;
+                // 0.05 kn (2.6 cm/s, 2% of the strongest flood): the file's
+                // rounding (25 amplitudes to 0.001 kn, epochs to 0.1 degree,
+                // 0.004 kn on M2 alone) plus node factors taken for the
+                // window's middle, as the tide accuracy test's 2 cm allows.
+                EXPECT_LE(std::fabs(best->knots - p.knots), 0.05) << p.kind << " at " << p.jd;
+            }
+        }
+        start = end;
+    }
+    auto med = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[v.size() / 2];
+    };
+    std::printf("SFB1202 bin 17, %zu maxima and %zu slacks: maximum time median %.1f worst %.1f min, speed median "
+                "%.4f worst %.4f kn; slack time median %.1f worst %.1f min\n",
+                maxMinutes.size(), slackMinutes.size(), med(maxMinutes),
+                *std::max_element(maxMinutes.begin(), maxMinutes.end()), med(knots),
+                *std::max_element(knots.begin(), knots.end()), med(slackMinutes),
+                *std::max_element(slackMinutes.begin(), slackMinutes.end()));
+}
+
+TEST(ImportNoaaCurrents, UnknownBinIsRefusedWithTheBinsThereAre) {
+    TempDirs dirs;
+    const fs::path work = dirs.make("noaa-cur-bin");
+    const Outcome o = runImport(work, {kCurrentData.string(), "--bin", "5"});
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.err.find("no bin 5; the bins are 1 (38.5 m), 12 (16.5 m), 17 (6.5 m)"), std::string::npos) << o.err;
+    EXPECT_TRUE(filesIn(work).empty());
 }

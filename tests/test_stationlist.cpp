@@ -137,3 +137,46 @@ TEST(StationList, MissingListShowsMessageAndTheLoaderAsks) {
     EXPECT_EQ(rows[23], kPromptRow);
     EXPECT_EQ(rows[25], kHintRow);
 }
+
+// F asks for a text and pages through the lines that contain it (any case,
+// name or file name); M, R, S, Q keep their meaning; an empty text shows all.
+TEST(StationList, FindShowsOnlyTheLinesContainingTheText) {
+    struct Case {
+        const char* what;
+        std::string keys;
+        int firstShown;
+        int shownCount;
+        const char* footer;
+        const char* findRow;  // row 22
+    };
+    const Case cases[] = {
+        {"name, lower case", "Fharbor 1\rS", 10, 10, "----- END -----",
+         "10 STATION(S) CONTAINING \"HARBOR 1\" - 'F' TO FIND ANOTHER, EMPTY FOR ALL"},
+        {"file name", "Fh07.tid\rS", 7, 1, "----- END -----",
+         "1 STATION(S) CONTAINING \"H07.TID\" - 'F' TO FIND ANOTHER, EMPTY FOR ALL"},
+        {"paged: second page of the matches", "F.TID\rMS", 16, 15, "----- MORE -----",
+         "40 STATION(S) CONTAINING \".TID\" - 'F' TO FIND ANOTHER, EMPTY FOR ALL"},
+        {"M on the last page of the matches restarts them", "FHARBOR 1\rMQ", 10, 10, "----- END -----",
+         "10 STATION(S) CONTAINING \"HARBOR 1\" - 'F' TO FIND ANOTHER, EMPTY FOR ALL"},
+        {"nothing found", "FNOWHERE\rS", 0, 0, "----- END -----",
+         "0 STATION(S) CONTAINING \"NOWHERE\" - 'F' TO FIND ANOTHER, EMPTY FOR ALL"},
+        {"empty text: every line again", "FHARBOR 1\rF\rS", 1, 15, "----- MORE -----", ""},
+    };
+    const std::string list = listOf(40);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto rows = browse(&list, c.keys);
+        EXPECT_EQ(rows[3], "        TIDAL CONSTANTS ARE STORED FOR THE FOLLOWING STATIONS:");
+        EXPECT_EQ(rows[4], kHeading);
+        int row = 6;
+        for (int i = 0; i < c.shownCount; ++i) {
+            EXPECT_EQ(rows[row], stationValue(c.firstShown + i)) << "row " << row;
+            ++row;
+        }
+        EXPECT_EQ(rows[row], c.footer) << "row " << row;
+        for (int r = row + 1; r <= 21; ++r) EXPECT_EQ(rows[r], "") << "row " << r;
+        EXPECT_EQ(rows[22], c.findRow);
+        EXPECT_EQ(rows[23], kPromptRow);
+        EXPECT_EQ(rows[25], kHintRow);
+    }
+}

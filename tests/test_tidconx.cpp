@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "TIDCONX/tidconx.h"
 #include "driver.h"
 
 namespace selko::test {
@@ -646,6 +647,88 @@ TEST(ConstantProgramDifferences, OverflowingValuesAreNeverWritten) {
     EXPECT_FALSE(fs::exists(dir / "SUB.CUR"));
     EXPECT_FALSE(fs::exists(dir / "STALIST.T&C"));
     fs::remove_all(dir);
+}
+
+TEST(ConstantProgramDifferences, TimeDifferencesTooFarApartAreAskedAgain) {
+    auto dir = makeTempDir("tc-spread");
+    writeFile(dir / "REF.TID", referenceFile("REFERENCE", 0, 5.0, kReference));
+    auto r = runSelko(dir, differencesKeys("+3:00", "+0:00", "+0:10\r-0:10\rN\r0\r0\r"), kTrace);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_NE(r.screen.find("TIME DIFFERENCE FOR LOW/EBB    (±H:MM) = ? +0:00\n"
+                            "HIGH AND LOW TIME DIFFERENCES MORE THAN 2:30 APART CANNOT BE CONVERTED - RETYPE\n\n"
+                            "TIME DIFFERENCE FOR HIGH/FLOOD (±H:MM) = ?"),
+              std::string::npos);
+    StationFile f = readStationFile(dir / "SUB.TID");
+    ASSERT_EQ(f.lines.size(), 42u);
+    EXPECT_EQ(f.lines[2], " 5.000   0");
+    EXPECT_LT(f.amplitude[1], 4.0);  // the second answer, 0:20 apart, was converted
+    EXPECT_GT(f.amplitude[1], 3.9);
+    fs::remove_all(dir);
+}
+
+// The conversion alone, as menu H and the importer call it.
+class DifferencesConversion : public ::testing::Test {
+protected:
+    void SetUp() override {
+        reference_.KTIDTYP = 0;
+        reference_.Z0 = 5.0;
+        for (const auto& c : kReference) {
+            reference_.stationAmplitude[c.index] = c.amplitude;
+            reference_.stationEpoch[c.index] = c.epoch;
+        }
+        speed_[1] = kSpeedM2 * kRad;
+        speed_[2] = kSpeedS2 * kRad;
+        speed_[5] = kSpeedM4 * kRad;
+    }
+    Station reference_;
+    ConstituentArray speed_{};
+};
+
+TEST_F(DifferencesConversion, HighAndLowMoreThan230ApartAreRefused) {
+    struct Case {
+        double high, low;
+        bool refused;
+    } cases[] = {{2.5, 0, false}, {0, -2.5, false}, {2.5 + 1 / 60.0, 0, true}, {-4.0 / 3, 4.0 / 3, true},
+                 {6.2, 6.2, false}, {std::nan(""), 0, true}};
+    for (const auto& c : cases) {
+        Station st = reference_;
+        Differences d;
+        d.highTimeDifference = c.high;
+        d.lowTimeDifference = c.low;
+        const DifferencesOutcome out = convertDifferences(st, speed_, d);
+        EXPECT_EQ(!out.refusal.empty(), c.refused) << c.high << " " << c.low;
+        if (c.refused) {
+            EXPECT_EQ(st.stationAmplitude, reference_.stationAmplitude);  // untouched
+        } else {
+            EXPECT_GT(st.stationAmplitude[1], 0) << c.high << " " << c.low;
+        }
+    }
+}
+
+TEST_F(DifferencesConversion, NegativeAmplitudeIsRefused) {
+    Station st = reference_;
+    Differences d;
+    d.highHeightDifference = -5;
+    d.lowHeightDifference = 5;  // A(M2) 4 + (-5 - 5) / 2 = -1
+    const DifferencesOutcome out = convertDifferences(st, speed_, d);
+    EXPECT_EQ(out.refusal, "THE DIFFERENCES GIVE A NEGATIVE AMPLITUDE");
+    EXPECT_EQ(st.Z0, 5.0);
+}
+
+TEST_F(DifferencesConversion, KnownReferenceMeanTideLevelGivesZ0Directly) {
+    Station st = reference_;
+    Differences d;
+    d.ratio = true;
+    d.subordinateRange = 3.0;
+    d.referenceRange = 6.0;
+    d.subordinateMeanTideLevel = 3.0;
+    d.referenceMeanTideLevel = 5.2;
+    const DifferencesOutcome out = convertDifferences(st, speed_, d);
+    ASSERT_EQ(out.refusal, "");
+    // Z0 = MTL_sub - s/r (MTL_ref - Z0_ref) = 3.0 - 0.5 * 0.2.
+    EXPECT_NEAR(st.Z0, 2.9, 1e-12);
+    EXPECT_NEAR(st.stationAmplitude[1], 2.0, 1e-12);
+    EXPECT_NEAR(st.stationAmplitude[4], 0.25, 1e-12);
 }
 
 // ---------------------------------------------------------------------------

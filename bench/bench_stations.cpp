@@ -1,0 +1,82 @@
+// The station catalogue at the size of the free harmonics database: the
+// whole database converted (BM_importTcd, goal <= 5 s) and 5,000 list lines
+// searched (BM_searchStations, goal <= 10 ms; BM_searchStationsFromFile adds
+// reading the list text, as the browser's F and `selko stations` do).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "catalog/catalog.h"
+#include "tcd/importtcd.h"
+
+namespace {
+
+using namespace selko;
+namespace fs = std::filesystem;
+
+void BM_importTcd(benchmark::State& state) {
+    std::error_code ec;
+    if (!fs::is_regular_file(kDefaultTcdFile, ec)) {
+        state.SkipWithError("no harmonics database (xtide-data)");
+        return;
+    }
+    const fs::path home = fs::current_path();
+    size_t converted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path dir = fs::temp_directory_path() / ("selko-bench-tcd-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        state.ResumeTiming();
+        const auto summary = importTcd(TcdImportOptions{});
+        state.PauseTiming();
+        fs::current_path(home);
+        fs::remove_all(dir);
+        converted = 0;
+        if (summary)
+            for (const auto& [kind, n] : summary->converted) converted += n;
+        state.ResumeTiming();
+    }
+    state.counters["stations"] = static_cast<double>(converted);
+}
+BENCHMARK(BM_importTcd)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// 5,000 station lines as the importer writes them, Seattle among them.
+std::string listText() {
+    std::string text;
+    for (int i = 0; i < 5000; ++i) {
+        const std::string name = i == 4321 ? "SEATTLE, PUGET SOUND, WA" : "STATION " + std::to_string(i) + ", SOMEWHERE BAY, XX";
+        char file[16];
+        std::snprintf(file, sizeof file, "S%07d.TID", i);
+        text += buildStationLine(name, 20 + i * 0.01, -150 + i * 0.02, file) + "\r\n";
+    }
+    return text;
+}
+
+void BM_searchStations(benchmark::State& state) {
+    const auto list = parseStationList(listText());
+    size_t hits = 0;
+    for (auto _ : state) {
+        hits = findStations(list, "seattle").size();
+        benchmark::DoNotOptimize(hits);
+    }
+    state.counters["lines"] = static_cast<double>(list.size());
+    state.counters["hits"] = static_cast<double>(hits);
+}
+BENCHMARK(BM_searchStations)->Unit(benchmark::kMicrosecond);
+
+void BM_searchStationsFromFile(benchmark::State& state) {
+    const std::string text = listText();
+    for (auto _ : state) {
+        const auto list = parseStationList(text);
+        auto hits = findStations(list, "seattle");
+        benchmark::DoNotOptimize(hits);
+    }
+}
+BENCHMARK(BM_searchStationsFromFile)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,90 @@
+// selko stations: the station list searched from the command line.
+// Tests: tests/test_catalog.cpp (through the real binary).
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "SELKOX/selkox.h"
+#include "catalog/catalog.h"
+
+namespace selko {
+namespace {
+
+const char kStationsUsage[] =
+    "usage: selko stations TEXT\n"
+    "       selko stations --near LAT,LON [--count N]\n"
+    "\n"
+    "  Searches STALIST.T&C in the current folder. TEXT: the lines that contain it\n"
+    "  (name, position or data file name; any case). --near: the N nearest stations\n"
+    "  (default 10) to a position in decimal degrees, north and east positive, with\n"
+    "  their distance in nautical miles.\n";
+
+bool parseNumber(const std::string& text, double& out) {
+    if (text.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtod(text.c_str(), &end);
+    return errno == 0 && end && *end == '\0' && std::isfinite(out);
+}
+
+int usageError(const std::string& what) {
+    std::fprintf(stderr, "selko stations: %s\n%s", what.c_str(), kStationsUsage);
+    return 2;
+}
+
+}  // namespace
+
+int runStations(int argc, char** argv) {
+    std::string text;
+    bool near = false, haveText = false;
+    double lat = 0, lon = 0;
+    size_t count = 10;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "--help" || a == "-h") {
+            std::fputs(kStationsUsage, stdout);
+            return 0;
+        } else if (a == "--near" && i + 1 < argc) {
+            const std::string pos = argv[++i];
+            const size_t comma = pos.find(',');
+            if (comma == std::string::npos || !parseNumber(pos.substr(0, comma), lat) ||
+                !parseNumber(pos.substr(comma + 1), lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180)
+                return usageError("--near wants LAT,LON in degrees, e.g. 47.6,-122.3");
+            near = true;
+        } else if (a == "--count" && i + 1 < argc) {
+            double n = 0;
+            if (!parseNumber(argv[++i], n) || n < 1 || n != std::floor(n) || n > 100000)
+                return usageError("--count wants a whole number from 1");
+            count = static_cast<size_t>(n);
+        } else if (!haveText && !a.empty() && a[0] != '-') {
+            text = a;
+            haveText = true;
+        } else {
+            return usageError("unexpected argument '" + a + "'");
+        }
+    }
+    if (near == haveText) return usageError(near ? "give TEXT or --near, not both" : "give TEXT or --near LAT,LON");
+    const auto list = readStationList();
+    if (!list) {
+        std::fputs("selko stations: STALIST.T&C FILE MISSING in the current folder\n", stderr);
+        return 1;
+    }
+    size_t shown = 0;
+    if (near) {
+        for (const auto& [index, nm] : nearestStations(*list, lat, lon, count)) {
+            std::printf("%8.1f nm  %s\n", nm, cp437ToUtf8((*list)[index].line).c_str());
+            ++shown;
+        }
+    } else {
+        for (size_t index : findStations(*list, text)) {
+            std::printf("%s\n", cp437ToUtf8((*list)[index].line).c_str());
+            ++shown;
+        }
+    }
+    if (shown == 0) std::fputs("selko stations: no station found\n", stderr);
+    return shown ? 0 : 1;
+}
+
+}  // namespace selko
