@@ -74,8 +74,6 @@ constexpr double kTurnCheck = 0.01;       // hours on either side of a found ext
 // has no extremes at all (no station loaded, or every amplitude 0).
 constexpr double kGiveUpHours = 24;
 
-int signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
-
 double rate() { return state.heightResult[2]; }
 double acceleration() { return state.heightResult[3]; }
 
@@ -87,14 +85,14 @@ bool refinedExtremeHolds(double t, double coarse) {
     if (!(t >= coarse - kCoarseStep && t <= coarse)) return false;
     const std::array<double, 5> atExtreme = state.heightResult;
     evaluateHeight(t - kTurnCheck);
-    const int before = signOf(rate());
+    const double before = signOf(rate());
     evaluateHeight(t + kTurnCheck);
-    const int after = signOf(rate());
+    const double after = signOf(rate());
     state.heightResult = atExtreme;
     return before != after;
 }
 
-double bisectCoarseStep(double coarse, int signAtCoarse) {
+double bisectCoarseStep(double coarse, double signAtCoarse) {
     double lo = coarse - kCoarseStep;
     double hi = coarse;
     while (hi - lo > kRefinementEnd) {
@@ -123,7 +121,7 @@ bool findNextExtreme(double& predictionTime, double& previousRate, double endHou
         evaluateHeight(predictionTime);
     }
     const double coarse = predictionTime;
-    const int signAtCoarse = signOf(rate());
+    const double signAtCoarse = signOf(rate());
     const bool exactZero = rate() == 0;
     if (exactZero) step = 0;
 
@@ -150,15 +148,13 @@ bool findNextExtreme(double& predictionTime, double& previousRate, double endHou
 namespace {
 
 void writeDayStart(const DateRecord& lineDate) {
-    Mirror::write(lineDate.text + " " + lineDate.weekday);
+    Mirror{}.write(lineDate.text + " " + lineDate.weekday);
 }
 
 }  // namespace
 
 void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
-    Screen& s = scr();
-    PrintedOutput& p = printedOutput();
-    const bool printing = state.printFlag == 1;
+    const Mirror both;
 
     double hour = predictionTime - 24 * (lineDate.julianDate - state.startDate.julianDate) + 0.00833;
     // A gap of more than a day between two extremes still puts each entry on
@@ -167,7 +163,7 @@ void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
         hour -= 24;
         lineDate.day = static_cast<int16_t>(lineDate.day + 1);
         julianFromDate(lineDate);
-        Mirror::lineEnd();
+        both.lineEnd();
         writeDayStart(lineDate);
         state.entriesOnLine = 0;
     }
@@ -183,28 +179,20 @@ void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
         formatUsing(firstLetter(state.station.unitSystem) == "M" ? "###.##" : "####.#", {state.heightResult[1]});
 
     if (continuation) {
-        s.lineEnd();
-        s.spaces(13);
+        both.lineEnd();
+        both.spaces(13);
     }
-    s.write(entry);
-    s.write(value);
-    if (printing) {
-        if (continuation) {
-            p.lineEnd();
-            p.spaces(13);
-        }
-        p.write(entry);
-        p.write(value);
-    }
+    both.write(entry);
+    both.write(value);
     if (continuation) state.entriesOnLine = 1;
-    if (state.station.KTIDTYP == 3) Mirror::formatted("####", {state.heightResult[3]});
+    if (state.station.KTIDTYP == 3) both.formatted("####", {state.heightResult[3]});
 }
 
 void showHighsAndLows() {
     Screen& s = scr();
 
     s.cls();
-    printHeaderLines(4, 0);
+    printHeaderLines(4, false);
     s.locate(7, 1);
     s.writeLine("START DATE - " + state.startDate.text + "    END DATE - " + state.endDate.text);
     s.locate(11, 20);
@@ -213,7 +201,7 @@ void showHighsAndLows() {
     const bool printing = state.printFlag == 1;
 
     showPauseHint();
-    printHeaderLines(4, state.printFlag);
+    printHeaderLines(4, printing);
 
     const std::string title = state.reportTitle + " IN " + state.unitsWord;
     const std::string columnHeads =

@@ -124,12 +124,9 @@ std::string unitSystemOf(const json& file, const std::string& where) {
 std::string stationLineText(const std::string& utf8) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        char32_t c = b;
-        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        if (extra) c = b & (0x3F >> extra);
-        ++i;
-        for (; extra > 0 && i < utf8.size(); --extra, ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+        // The JSON reader has checked the UTF-8: a broken sequence cannot
+        // come here, and would show as '?' like any character without a byte.
+        const char32_t c = decodeUtf8(utf8, i).value_or(0xFFFD);
         if (c == '"') {
             out += '\'';
         } else if (c < 0x20 || c == 0x7F) {
@@ -158,10 +155,7 @@ std::string positionText(double degrees, int width, char positive, char negative
 // program builds it: name over 40 dashes, the position template, the file.
 std::string buildStationLine(const std::string& name, double latitude, double longitude,
                              const std::string& fileName) {
-    std::string line(79, '-');
-    line.front() = '"';
-    line.back() = '"';
-    line.replace(41, 37, " __\xF8__._'N ___\xF8__._'W--(            )");
+    std::string line = blankStationLine();
     const std::string shown = stationLineText(name).substr(0, 40);
     line.replace(1, shown.size(), shown);
     const std::string where = " " + positionText(latitude, 2, 'N', 'S') + " " + positionText(longitude, 3, 'E', 'W');

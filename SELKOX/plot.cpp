@@ -102,11 +102,6 @@ int16_t dayPlus(int16_t day, double days) {
     return static_cast<int16_t>(static_cast<long long>(day) + static_cast<long long>(days));
 }
 
-void writeLine(const std::string& line, bool printing) {
-    scr().writeLine(line);
-    if (printing) printedOutput().writeLine(line);
-}
-
 void refuseEmptyStation() {
     Screen& s = scr();
     s.lineEnd();
@@ -124,7 +119,7 @@ void showPlot() {
     const double amplitudeSum = state.factors.amplitudeSum;
 
     s.cls();
-    printHeaderLines(4, 0);
+    printHeaderLines(4, false);
     // Without constants there is no scale to draw on.
     if (!(amplitudeSum > 0) || !std::isfinite(amplitudeSum)) {
         refuseEmptyStation();
@@ -132,6 +127,7 @@ void showPlot() {
     }
     askPrintQuestion("PRINT PLOT OF " + state.quantityWord + " (Y/N) ?  ");
     const bool printing = state.printFlag == 1;
+    const Mirror both{printing};
     if (printing) {
         p.writeLine(kSelectGraphics);
         p.writeLine(kNoPerforationSkip);
@@ -156,7 +152,7 @@ void showPlot() {
     const std::string startLabel = hh + ":" + mm + ":" + ss;
 
     showPauseHint();
-    printHeaderLines(4, state.printFlag);
+    printHeaderLines(4, printing);
     const std::string head =
         state.quantityWord + " IN " + state.unitsWord +
         formatUsing("  -  TIME INTERVAL ##.## HOURS STARTING AT ", {timeStep});
@@ -184,14 +180,14 @@ void showPlot() {
     t.markAll(scale.columnOf(0), '\xBA', '\xD7', '\xD2', '\xD0');
 
     overwrite(t.labelLine, 1, state.startDate.text.substr(0, 4));
-    writeLine(t.labelLine, printing);
+    both.writeLine(t.labelLine);
 
     std::string line = t.topBorder;
     overwrite(line, 1, state.startDate.text.substr(5, 5));
     overwrite(line, 7, state.startDate.weekday);
     evaluateHeight(0.5 * timeStep);
     mark(line, scale.columnOf(state.heightResult[1]), kLowerHalf);
-    writeLine(line, printing);
+    both.writeLine(line);
 
     DateRecord lineDate = state.startDate;
     double predictionTime = 1.5 * timeStep;
@@ -223,7 +219,7 @@ void showPlot() {
         evaluateHeight(predictionTime);
         const double b = scale.columnOf(state.heightResult[1]);
         mark(line, b, b == a ? kFullBlock : kLowerHalf);
-        writeLine(line, printing);
+        both.writeLine(line);
         predictionTime += timeStep;
 
         if (quitRequested()) {
@@ -237,7 +233,7 @@ void showPlot() {
         }
     } while (endHours > predictionTime);
 
-    writeLine(t.bottomBorder, printing);
+    both.writeLine(t.bottomBorder);
     if (printing) p.flush();  // a printer fault shows up under the plot
     closingWait();
     if (printing) {

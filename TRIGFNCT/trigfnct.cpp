@@ -7,16 +7,6 @@
 
 namespace selko {
 
-namespace {
-
-double signOf(double v) {
-    if (v > 0) return 1.0;
-    if (v < 0) return -1.0;
-    return 0.0;
-}
-
-}  // namespace
-
 double reduce360(double x) {
     return x - std::floor(x / kFullTurnDegrees) * kFullTurnDegrees;
 }

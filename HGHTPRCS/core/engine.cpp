@@ -371,8 +371,7 @@ void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTY
     if (KTIDTYP == 2) {
         // Square-root law of a hydraulic current; the derivatives stay those of
         // the harmonic sum, which vanish at the same instants.
-        const double sign = value > 0 ? 1.0 : (value < 0 ? -1.0 : 0.0);
-        value = sign * std::sqrt(std::fabs(value));
+        value = signOf(value) * std::sqrt(std::fabs(value));
     }
     result[1] = value + Z0;
     result[2] = rate;
