@@ -43,7 +43,7 @@ double monthBoundary(int k, int leapYear) {
     return monthStartDay[k] + (k > 2 ? leapYear : 0);
 }
 
-// The record's fields are 16-bit like the original's integers; a value outside
+// The record's fields are 16-bit integers (DateRecord); a value outside
 // that range (only reachable from absurd inputs) wraps instead of being
 // undefined, and a non-finite one becomes 0.
 int16_t toInt16(double v) {
