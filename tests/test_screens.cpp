@@ -405,9 +405,13 @@ e ends before it
 )";
 
 const std::string kStationLine =
-    "HARBOR, TESTLAND------------------------- 42\xF8" "21.3'N 071\xF8" "03.1'W--(HARBOR.TID  )";
+    "HARBOR, TESTLAND------------------------- 42\xF8"
+    "21.3'N 071\xF8"
+    "03.1'W--(HARBOR.TID  )";
 const std::string kOtherLine =
-    "OTHER PLACE----------------------------- 41\xF8" "30.0'N 070\xF8" "40.0'W--(OTHER.TID   )";
+    "OTHER PLACE----------------------------- 41\xF8"
+    "30.0'N 070\xF8"
+    "40.0'W--(OTHER.TID   )";
 
 enum class Folder { empty, station, brokenDefault };
 

@@ -20,6 +20,8 @@ namespace {
 
 // Coefficients a0..a3 of the seven elements, degrees and days, row by row:
 // s, h, p, p1, N, w, i.
+// The two tables are aligned by hand.
+// clang-format off
 constexpr double kElementCoefficientText[28] = {
     270.434164, 13.1763965268, -8.500E-13, +3.90E-20,     //
     279.696678, 0.9856473354, +2.267E-13, 0,              //
@@ -37,6 +39,7 @@ constexpr const char* kConstituentNameText[kConstituents] = {
     "Rho1",  "Q1",     "T2",     "R2",     "(2Q)1", "P1",   "(2SM)2", "M3",
     "L2",    "(2MK)3", "K2",     "M8",     "(MS)4",
 };
+// clang-format on
 
 // Dates enter the element polynomials as days from 1899/12/31 noon: the
 // epoch is added as a negative number, an order of addition the element
@@ -54,6 +57,7 @@ struct Argument {
     double c;
 };
 
+// clang-format off
 constexpr Argument kArguments[kConstituents + 1] = {
     {0, 0, 0, 0, 0, 0},           // unused
     {2, -2, 2, 0, 0, 0},          // M2
@@ -94,6 +98,7 @@ constexpr Argument kArguments[kConstituents + 1] = {
     {8, -8, 8, 0, 0, 0},          // M8
     {4, -2, 2, 0, 0, 0},          // (MS)4
 };
+// clang-format on
 
 // Same floor formula as reduceTwoPi, visible to the compiler so that the
 // evaluation loop needs no call per constituent; bit-identical by construction.
