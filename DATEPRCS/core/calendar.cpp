@@ -162,4 +162,13 @@ double leadingNumber(std::string_view s) {
     return std::strtod(number.c_str(), nullptr);
 }
 
+double julianDateOf(int year, int month, int day) {
+    DateRecord d;
+    d.year = static_cast<int16_t>(year);
+    d.month = static_cast<int16_t>(month);
+    d.day = static_cast<int16_t>(day);
+    julianFromDate(d);
+    return d.julianDate;
+}
+
 }  // namespace selko
