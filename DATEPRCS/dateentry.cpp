@@ -18,7 +18,7 @@ void setDefaultDates() {
 void enterDates() {
     Screen& s = scr();
     s.cls();
-    printHeaderLines(4, 0);
+    printHeaderLines(4, false);
     const std::string indent(15, ' ');
     for (;;) {
         s.lineEnd();
@@ -44,6 +44,14 @@ void enterDates() {
         if (days > 0 && days < 481) break;
     }
     state.midJD = (state.startDate.julianDate + state.endDate.julianDate) / 2;
+}
+
+void setIntervalToInstant(double julianDate) {
+    state.startDate.julianDate = julianDate;
+    state.endDate.julianDate = julianDate;
+    state.midJD = julianDate;
+    dateFromJulian(state.startDate);
+    dateFromJulian(state.endDate);
 }
 
 }  // namespace selko

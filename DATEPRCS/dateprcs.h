@@ -26,6 +26,7 @@ struct DateRecord {
 void julianFromDate(DateRecord& d);  // from year/month/day (any values), then normalise
 void dateFromJulian(DateRecord& d);  // from julianDate: year, month, day, leapYear, text, weekday
 void parseDateText(DateRecord& d);   // year/month/day from text by position, then julianFromDate
+double julianDateOf(int year, int month, int day);  // the Julian date of 0 h of that day (julianFromDate)
 
 // The number a text begins with after leading blanks (optional sign, digits,
 // one decimal point); 0 when it does not begin with one.
@@ -34,5 +35,8 @@ double leadingNumber(std::string_view s);
 // Operations on the shared program state (they use the console).
 void setDefaultDates();  // today and the next seven days
 void enterDates();       // menu F: asks until the interval is valid
+// Start, end and middle of the interval all at one instant (the menu shows
+// its day as both START and END), as the differences path of menu H needs.
+void setIntervalToInstant(double julianDate);
 
 }  // namespace selko

@@ -2,6 +2,7 @@
 // interval, on the screen and, when asked, on the printed output.
 #include <string>
 
+#include "SELKOX/reports.h"
 #include "SELKOX/selkox.h"
 
 namespace selko {
@@ -18,20 +19,13 @@ void elementLine(const char* label, double radians) {
     s.lineEnd();
 }
 
-// One line on the screen and, when printing, the same on the printed output.
-template <typename Writer>
-void onBoth(int toPrinter, Writer&& writer) {
-    writer(static_cast<TextOut&>(scr()));
-    if (toPrinter == 1) writer(static_cast<TextOut&>(printedOutput()));
-}
-
 }  // namespace
 
 void showAstronomicalElements() {
     Screen& s = scr();
     const AstroElements& a = state.astro;
     s.cls();
-    printHeaderLines(1, 0);
+    printHeaderLines(1, false);
     s.writeLine("     " + state.startDate.text + "   TO   " + state.endDate.text);
     s.write("     ELEMENTS EVALUATED AT START  OF INTERVAL, JD");
     s.formatted("     ##########.##", {state.startDate.julianDate});
@@ -75,46 +69,43 @@ void showAstronomicalElements() {
 void showConstituentFactors() {
     Screen& s = scr();
     s.cls();
-    printHeaderLines(2, 0);
+    printHeaderLines(2, false);
     s.locate(10, 20);
-    const int toPrinter = firstLetter(inputLine("PRINT CONSTITUENT FACTORS (Y/N) ? ")) == "Y" ? 1 : 0;
+    const bool toPrinter = firstLetter(inputLine("PRINT CONSTITUENT FACTORS (Y/N) ? ")) == "Y";
+    const Mirror both{toPrinter};
     s.cls();
     printHeaderLines(2, toPrinter);
 
-    onBoth(toPrinter, [](TextOut& o) {
-        // Under --nodal year the head also names the convention and the
-        // calendar year whose set is in force at the interval's start (the
-        // set shown); the default head stays as it was. Pinned by
-        // tests/test_nodal_year.cpp.
-        std::string head = "      CONSTITUENT FACTORS FOR " + state.startDate.text + " - " + state.endDate.text;
-        if (!state.factorSchedule.empty())
-            head += "  NODAL: YEAR " + std::to_string(state.factorSchedule.years[state.factorSchedule.indexAt(0)]);
-        o.writeLine(head);
-        if (state.station.KTIDTYP > 0 && state.station.KTIDTYP < 3) {
-            o.lineEnd();
-            o.formatted("      AZIMUTH AT FLOOD(+) = ###, AT EBB(-) = ###", {state.station.floodAzimuth, state.station.ebbAzimuth});
-            o.lineEnd();
-        }
-        o.lineEnd();
-        o.write("      Z0 = ");
-        o.formatted("###.####", {state.station.Z0});
-        o.write("     KTIDTYP = ");
-        o.formatted("#", {static_cast<double>(state.station.KTIDTYP)});
-        o.write("     " + state.station.unitSystem + " UNITS");
-        o.lineEnd();
-        o.lineEnd();
-        o.writeLine("      CONST.  B/H     K'       EQULB ARG    NODE FCT   SPEED");
-    });
+    // Under --nodal year the head also names the convention and the calendar
+    // year whose set is in force at the interval's start (the set shown); the
+    // default head stays as it was. Pinned by tests/test_nodal_year.cpp.
+    std::string head = "      CONSTITUENT FACTORS FOR " + state.startDate.text + " - " + state.endDate.text;
+    if (!state.factorSchedule.empty())
+        head += "  NODAL: YEAR " + std::to_string(state.factorSchedule.years[state.factorSchedule.indexAt(0)]);
+    both.writeLine(head);
+    if (state.station.KTIDTYP > 0 && state.station.KTIDTYP < 3) {
+        both.lineEnd();
+        both.formatted("      AZIMUTH AT FLOOD(+) = ###, AT EBB(-) = ###",
+                       {state.station.floodAzimuth, state.station.ebbAzimuth});
+        both.lineEnd();
+    }
+    both.lineEnd();
+    both.write("      Z0 = ");
+    both.formatted("###.####", {state.station.Z0});
+    both.write("     KTIDTYP = ");
+    both.formatted("#", {static_cast<double>(state.station.KTIDTYP)});
+    both.write("     " + state.station.unitSystem + " UNITS");
+    both.lineEnd();
+    both.lineEnd();
+    both.writeLine("      CONST.  B/H     K'       EQULB ARG    NODE FCT   SPEED");
 
     const ConstituentFactors& f = state.factors;
     for (int k = 1; k <= kConstituents; ++k) {
-        onBoth(toPrinter, [&](TextOut& o) {
-            o.lineEnd();
-            o.formatted("      \\    \\  ##.###  ###.#    ###.####    ##.#####    ###.#######",
-                        {std::string_view(state.constituentName[k]), state.station.stationAmplitude[k],
-                         state.station.stationEpoch[k], degrees(f.equilibriumArgument[k]), f.nodeFactor[k],
-                         degrees(f.constituentSpeed[k])});
-        });
+        both.lineEnd();
+        both.formatted("      \\    \\  ##.###  ###.#    ###.####    ##.#####    ###.#######",
+                       {std::string_view(state.constituentName[k]), state.station.stationAmplitude[k],
+                        state.station.stationEpoch[k], degrees(f.equilibriumArgument[k]), f.nodeFactor[k],
+                        degrees(f.constituentSpeed[k])});
         if (k == 14) {
             // Pause under a full screen; the rest scrolls on from where the
             // table stood, with the hint kept on row 25.
@@ -125,7 +116,7 @@ void showConstituentFactors() {
             s.locate(row, col);
         }
     }
-    if (toPrinter == 1) {
+    if (toPrinter) {
         printedOutput().write("\f");
         printedOutput().lineEnd();
     }

@@ -47,7 +47,7 @@ void showGivenTimes() {
     Screen& s = scr();
 
     s.cls();
-    printHeaderLines(4, 0);
+    printHeaderLines(4, false);
     askPrintQuestion("PRINT " + state.quantityWord + " (Y/N) ?  ");
     const bool printing = state.printFlag == 1;
     PrintedOutput& p = printedOutput();
@@ -56,7 +56,7 @@ void showGivenTimes() {
     s.locate(25, 27);
     s.write("ENTER 'Q' TO QUIT.");
     s.locate(1, 1);
-    printHeaderLines(4, state.printFlag);
+    printHeaderLines(4, printing);
 
     const std::string title = state.quantityWord + " IN " + state.unitsWord + ".";
     s.writeLine(title);

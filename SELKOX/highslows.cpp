@@ -102,15 +102,13 @@ bool findNextExtreme(double& predictionTime, double& previousRate, double endHou
 namespace {
 
 void writeDayStart(const DateRecord& lineDate) {
-    Mirror::write(lineDate.text + " " + lineDate.weekday);
+    Mirror{}.write(lineDate.text + " " + lineDate.weekday);
 }
 
 }  // namespace
 
 void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
-    Screen& s = scr();
-    PrintedOutput& p = printedOutput();
-    const bool printing = state.printFlag == 1;
+    const Mirror both;
 
     double hour = predictionTime - 24 * (lineDate.julianDate - state.startDate.julianDate) + searchdetail::kEntryRounding;
     // A gap of more than a day between two extremes still puts each entry on
@@ -119,7 +117,7 @@ void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
         hour -= 24;
         lineDate.day = static_cast<int16_t>(lineDate.day + 1);
         julianFromDate(lineDate);
-        Mirror::lineEnd();
+        both.lineEnd();
         writeDayStart(lineDate);
         state.entriesOnLine = 0;
     }
@@ -135,28 +133,20 @@ void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
         formatUsing(firstLetter(state.station.unitSystem) == "M" ? "###.##" : "####.#", {state.heightResult[1]});
 
     if (continuation) {
-        s.lineEnd();
-        s.spaces(13);
+        both.lineEnd();
+        both.spaces(13);
     }
-    s.write(entry);
-    s.write(value);
-    if (printing) {
-        if (continuation) {
-            p.lineEnd();
-            p.spaces(13);
-        }
-        p.write(entry);
-        p.write(value);
-    }
+    both.write(entry);
+    both.write(value);
     if (continuation) state.entriesOnLine = 1;
-    if (state.station.KTIDTYP == 3) Mirror::formatted("####", {state.heightResult[3]});
+    if (state.station.KTIDTYP == 3) both.formatted("####", {state.heightResult[3]});
 }
 
 void showHighsAndLows() {
     Screen& s = scr();
 
     s.cls();
-    printHeaderLines(4, 0);
+    printHeaderLines(4, false);
     s.locate(7, 1);
     s.writeLine("START DATE - " + state.startDate.text + "    END DATE - " + state.endDate.text);
     s.locate(11, 20);
@@ -165,7 +155,7 @@ void showHighsAndLows() {
     const bool printing = state.printFlag == 1;
 
     showPauseHint();
-    printHeaderLines(4, state.printFlag);
+    printHeaderLines(4, printing);
 
     const std::string title = state.reportTitle + " IN " + state.unitsWord;
     const std::string columnHeads =

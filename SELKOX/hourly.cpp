@@ -8,12 +8,13 @@ void showHourlyTable() {
     Screen& s = scr();
 
     s.cls();
-    printHeaderLines(4, 0);
+    printHeaderLines(4, false);
     askPrintQuestion("PRINT HOURLY " + state.quantityWord + " (Y/N) ?  ");
     const bool printing = state.printFlag == 1;
+    const Mirror both{printing};
 
     showPauseHint();
-    printHeaderLines(4, state.printFlag);
+    printHeaderLines(4, printing);
 
     const std::string title = state.quantityWord + " IN " + state.unitsWord + ".";
     s.writeLine(title);
@@ -28,15 +29,15 @@ void showHourlyTable() {
         p.write("YEAR MO DA");
     }
     for (int group = 0; group < 4; ++group) {
-        Mirror::tab(21);
-        for (int j = 0; j < 6; ++j) Mirror::formatted("## HRS   ", {6.0 * group + j});
+        both.tab(21);
+        for (int j = 0; j < 6; ++j) both.formatted("## HRS   ", {6.0 * group + j});
     }
-    Mirror::lineEnd();
+    both.lineEnd();
 
     double predictionTime = 0;
     DateRecord lineDate = state.startDate;
-    Mirror::lineEnd();
-    Mirror::write(lineDate.text + " " + lineDate.weekday);
+    both.lineEnd();
+    both.write(lineDate.text + " " + lineDate.weekday);
 
     const double endHours = (state.endDate.julianDate - state.startDate.julianDate) * 24;
     // The values by rotation, exact wherever the field's rounding is in doubt.
@@ -44,9 +45,9 @@ void showHourlyTable() {
     const auto printsAlike = [](double low, double high) { return roundsAlike(low, high, 1); };
     do {
         for (int group = 0; group < 4; ++group) {
-            Mirror::tab(19);
+            both.tab(19);
             for (int j = 0; j < 6; ++j) {
-                Mirror::formatted("####.#   ", {series.value(predictionTime, printsAlike)});
+                both.formatted("####.#   ", {series.value(predictionTime, printsAlike)});
                 predictionTime += 1.0;
                 if (quitRequested()) {
                     printFormFeed();
@@ -54,11 +55,11 @@ void showHourlyTable() {
                 }
             }
         }
-        Mirror::lineEnd();
+        both.lineEnd();
         lineDate.day = static_cast<int16_t>(lineDate.day + 1);
         julianFromDate(lineDate);
-        Mirror::lineEnd();
-        Mirror::write(lineDate.text + " " + lineDate.weekday);
+        both.lineEnd();
+        both.write(lineDate.text + " " + lineDate.weekday);
     } while (endHours > predictionTime);
 
     printFormFeed();

@@ -43,12 +43,9 @@ std::string constituentMatchKey(std::string_view name) {
 std::string stationLineText(const std::string& utf8) {
     std::string out;
     for (size_t i = 0; i < utf8.size();) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        char32_t c = b;
-        int extra = b >= 0xF0 ? 3 : b >= 0xE0 ? 2 : b >= 0xC0 ? 1 : 0;
-        if (extra) c = b & (0x3F >> extra);
-        ++i;
-        for (; extra > 0 && i < utf8.size(); --extra, ++i) c = (c << 6) | (static_cast<unsigned char>(utf8[i]) & 0x3F);
+        // The JSON reader has checked the UTF-8: a broken sequence shows as
+        // '?' like any character without a byte.
+        const char32_t c = decodeUtf8(utf8, i).value_or(0xFFFD);
         if (c == '"') {
             out += '\'';
         } else if (c < 0x20 || c == 0x7F) {
@@ -81,10 +78,7 @@ std::string positionText(double degrees, int width, char positive, char negative
 // program builds it: name over 40 dashes, the position template, the file.
 std::string buildStationLine(const std::string& shownName, double latitude, double longitude,
                              const std::string& fileName) {
-    std::string line(79, '-');
-    line.front() = '"';
-    line.back() = '"';
-    line.replace(41, 37, " __\xF8__._'N ___\xF8__._'W--(            )");
+    std::string line = blankStationLine();
     const std::string shown = shownName.substr(0, 40);
     line.replace(1, shown.size(), shown);
     // An unknown position (NaN) leaves the template to be filled in.

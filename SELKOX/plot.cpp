@@ -125,11 +125,6 @@ int16_t dayPlus(int16_t day, double days) {
     return static_cast<int16_t>(static_cast<long long>(day) + static_cast<long long>(days));
 }
 
-void writeLine(const std::string& line, bool printing) {
-    scr().writeLine(line);
-    if (printing) printedOutput().writeLine(line);
-}
-
 void refuseEmptyStation() {
     Screen& s = scr();
     s.lineEnd();
@@ -147,7 +142,7 @@ void showPlot() {
     const double amplitudeSum = state.factors.amplitudeSum;
 
     s.cls();
-    printHeaderLines(4, 0);
+    printHeaderLines(4, false);
     // Without constants there is no scale to draw on.
     if (!(amplitudeSum > 0) || !std::isfinite(amplitudeSum)) {
         refuseEmptyStation();
@@ -155,6 +150,7 @@ void showPlot() {
     }
     askPrintQuestion("PRINT PLOT OF " + state.quantityWord + " (Y/N) ?  ");
     const bool printing = state.printFlag == 1;
+    const Mirror both{printing};
     if (printing) {
         p.writeLine(kSelectGraphics);
         p.writeLine(kNoPerforationSkip);
@@ -187,7 +183,7 @@ void showPlot() {
     const std::string startLabel = hh + ":" + mm + ":" + ss;
 
     showPauseHint();
-    printHeaderLines(4, state.printFlag);
+    printHeaderLines(4, printing);
     const std::string head =
         state.quantityWord + " IN " + state.unitsWord +
         formatUsing("  -  TIME INTERVAL ##.## HOURS STARTING AT ", {timeStep});
@@ -215,7 +211,7 @@ void showPlot() {
     t.markAll(scale.columnOf(0), '\xBA', '\xD7', '\xD2', '\xD0');
 
     overwrite(t.labelLine, 1, state.startDate.text.substr(0, 4));
-    writeLine(t.labelLine, printing);
+    both.writeLine(t.labelLine);
 
     std::string line = t.topBorder;
     overwrite(line, 1, state.startDate.text.substr(5, 5));
@@ -224,7 +220,7 @@ void showPlot() {
     HeightSeries series(timeStep);
     const auto sameColumn = [&scale](double low, double high) { return scale.columnOf(low) == scale.columnOf(high); };
     mark(line, scale.columnOf(series.value(0.5 * timeStep, sameColumn)), kLowerHalf);
-    writeLine(line, printing);
+    both.writeLine(line);
 
     DateRecord lineDate = state.startDate;
     double predictionTime = 1.5 * timeStep;
@@ -253,7 +249,7 @@ void showPlot() {
         predictionTime += timeStep;
         const double b = scale.columnOf(series.value(predictionTime, sameColumn));
         mark(line, b, b == a ? kFullBlock : kLowerHalf);
-        writeLine(line, printing);
+        both.writeLine(line);
         predictionTime += timeStep;
 
         if (quitRequested()) {
@@ -267,7 +263,7 @@ void showPlot() {
         }
     } while (endHours > predictionTime);
 
-    writeLine(t.bottomBorder, printing);
+    both.writeLine(t.bottomBorder);
     if (printing) p.flush();  // a printer fault shows up under the plot
     closingWait();
     if (printing) {

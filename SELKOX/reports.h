@@ -35,23 +35,36 @@ void closingWait();
 // Two digits with a leading zero (the last two when the number is longer).
 std::string twoDigitText(double v);
 
-// Writes each piece to the screen and, while printFlag is 1, to the printed
-// output as well.
+// The one way to write the same text to the screen and, when `printing`, to
+// the printed output: each call goes to the screen, then to the printed copy.
+// The two keep their own columns and line widths (the screen wraps at 80, a
+// file never), so a mirrored line is laid out by each channel's own rules.
+// By default it follows the answer to the report's print question
+// (printFlag); menus K and L pass their own answer.
 struct Mirror {
-    static bool printing() { return state.printFlag == 1; }
-    static void write(std::string_view s) {
+    bool printing = state.printFlag == 1;
+
+    void write(std::string_view s) const {
         scr().write(s);
-        if (printing()) printedOutput().write(s);
+        if (printing) printedOutput().write(s);
     }
-    static void lineEnd() {
+    void writeLine(std::string_view s) const {
+        write(s);
+        lineEnd();
+    }
+    void lineEnd() const {
         scr().lineEnd();
-        if (printing()) printedOutput().lineEnd();
+        if (printing) printedOutput().lineEnd();
     }
-    static void tab(int n) {
+    void tab(int n) const {
         scr().tab(n);
-        if (printing()) printedOutput().tab(n);
+        if (printing) printedOutput().tab(n);
     }
-    static void formatted(std::string_view format, std::initializer_list<FormatValue> values) {
+    void spaces(int n) const {
+        scr().spaces(n);
+        if (printing) printedOutput().spaces(n);
+    }
+    void formatted(std::string_view format, std::initializer_list<FormatValue> values) const {
         write(formatUsing(format, values));
     }
 };

@@ -66,9 +66,11 @@ struct ProgramState {
     FactorSchedule factorSchedule;
     std::array<double, 5> heightResult{};  // 1 value, 2 rate, 3 acceleration
 
-    // Status flags of the two expected failures.
-    double stationListMissing = 0;
-    double fileNotFound = 0;
+    // Status flags of the two expected failures: STALIST.T&C could not be
+    // read (browseStationList), the station file asked for could not be read
+    // (loadStation).
+    bool stationListMissing = false;
+    bool fileNotFound = false;
 
     // Report state shared by the reports.
     int16_t printFlag = 0;
@@ -86,8 +88,8 @@ void runProgram();
 void mainMenu();
 void showTitleAndNotice();
 // Writes the non-empty header lines 1..count to the screen, each followed by
-// an empty row, and when toPrinter > 0 also to the printed output.
-void printHeaderLines(int count, int toPrinter);
+// an empty row, and when toPrinter also to the printed output.
+void printHeaderLines(int count, bool toPrinter);
 // Ends a line of the printed output the way the printed heads do: a print-zone
 // advance, then lineFeeds times a line-feed character and a print-zone
 // advance, then a carriage-return character and a line end. On paper the line
@@ -98,13 +100,29 @@ void chooseOutputDestination();  // menu J
 void reportFatalError(const BasicError& e);
 
 // ---- station data ------------------------------------------------------------
-// askName 0: read DEFAULT.TID; > 0: show the station list and ask for a name.
-void loadStation(int askName);
+// askName false: read DEFAULT.TID (a missing file shows "NO DEFAULT STATION
+// SELECTED" and sets fileNotFound); true: show the station list and ask for a
+// name until a file loads or the user types Q. A file that loads replaces the
+// current station whole (state.station); a failed read raises BasicError and
+// leaves it as it was.
+void loadStation(bool askName);
 void setStationLabels();
 // Reads the 41-line station data layout (and the optional time-zone line
 // after it). Raises BasicError when the text cannot be read to the end; the
 // station returned carries `fileName` as its dataFileName.
 Station readStationData(const std::string& bytes, const std::string& fileName);
+// The item syntax of the data files (station files and STALIST.T&C).
+// Blanks, tabs and line ends before an item are skipped.
+void skipItemSpace(std::string_view bytes, size_t& pos);
+// The string item at pos, pos moved past it and a comma after it: a quoted
+// item is the text between the quotes (anything after the closing quote up
+// to a comma or line end is dropped); an unquoted one runs to the first comma
+// or line end, trailing blanks removed. At the end of the bytes: "".
+std::string readStringItem(std::string_view bytes, size_t& pos);
+// The 79-character station line with nothing filled in: quotes at both ends,
+// 40 dashes for the name, the position template " __\xF8__._'N ___\xF8__._'W",
+// "--(" and 12 blanks for the data file name, ")".
+std::string blankStationLine();
 void browseStationList();
 // The items of a station list (STALIST.T&C), read by the browser's rules: a
 // quoted item is the text between its quotes.

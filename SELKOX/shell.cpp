@@ -83,14 +83,14 @@ void showTitleAndNotice() {
     waitWithHint(25, 28, "HIT ANY KEY TO CONTINUE.");
 }
 
-void printHeaderLines(int count, int toPrinter) {
+void printHeaderLines(int count, bool toPrinter) {
     Screen& s = scr();
     for (int i = 1; i <= count && i <= 5; ++i) {
         if (state.headerLines[i].empty()) continue;
         s.writeLine(state.headerLines[i]);
         s.lineEnd();
     }
-    if (toPrinter <= 0) return;
+    if (!toPrinter) return;
     for (int i = 1; i <= count && i <= 5; ++i) {
         if (state.headerLines[i].empty()) continue;
         printedOutput().write(state.headerLines[i]);
@@ -112,7 +112,7 @@ void endPrintedLineWithFeeds(int lineFeeds) {
 void chooseOutputDestination() {
     Screen& s = scr();
     s.cls();
-    printHeaderLines(1, 0);
+    printHeaderLines(1, false);
     s.locate(10, 15);
     std::string name = "LPT1";
     if (firstLetter(inputLine("SEND PRINTED OUTPUT TO PRINTER OR FILE (P/F) ? ")) == "F") {
@@ -149,7 +149,7 @@ void mainMenu() {
     const std::string indent(15, ' ');
     for (;;) {
         s.cls();
-        printHeaderLines(2, 0);
+        printHeaderLines(2, false);
         s.writeLine("               START: " + state.startDate.text + "   END: " + state.endDate.text);
         s.lineEnd();
         s.writeLine(indent + "A. COMPUTE " + state.reportTitle);
@@ -177,7 +177,7 @@ void mainMenu() {
         } else if (choice == "D") {
             showGivenTimes();
         } else if (choice == "E") {
-            loadStation(1);
+            loadStation(true);
             computeConstituentFactors();
         } else if (choice == "F") {
             enterDates();
@@ -219,8 +219,8 @@ void runProgram() {
     printedOutput().open("LPT1");
     setDefaultDates();
     computeAstronomicalElements();
-    loadStation(0);
-    if (state.fileNotFound == 0) {
+    loadStation(false);
+    if (!state.fileNotFound) {
         computeConstituentFactors();
         showHighsAndLows();
     }

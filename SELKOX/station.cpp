@@ -17,7 +17,7 @@ public:
     ItemReader(const std::string& bytes, const std::string& name) : b_(bytes), name_(name) {}
 
     double number(const char* what) {
-        skipLeading();
+        skipItemSpace(b_, pos_);
         if (pos_ >= b_.size()) fail(62, what, "the file ends before it");
         size_t start = pos_;
         while (pos_ < b_.size() && !isSeparator(b_[pos_]) && b_[pos_] != ' ') ++pos_;
@@ -45,20 +45,9 @@ public:
     }
 
     std::string text(const char* what) {
-        skipLeading();
+        skipItemSpace(b_, pos_);
         if (pos_ >= b_.size()) fail(62, what, "the file ends before it");
-        std::string v;
-        if (b_[pos_] == '"') {
-            ++pos_;
-            while (pos_ < b_.size() && b_[pos_] != '"' && b_[pos_] != '\r' && b_[pos_] != '\n') v += b_[pos_++];
-            if (pos_ < b_.size() && b_[pos_] == '"') ++pos_;
-            while (pos_ < b_.size() && b_[pos_] != ',' && b_[pos_] != '\r' && b_[pos_] != '\n') ++pos_;
-        } else {
-            while (pos_ < b_.size() && b_[pos_] != ',' && b_[pos_] != '\r' && b_[pos_] != '\n') v += b_[pos_++];
-            while (!v.empty() && v.back() == ' ') v.pop_back();
-        }
-        if (pos_ < b_.size() && b_[pos_] == ',') ++pos_;
-        return v;
+        return readStringItem(b_, pos_);
     }
 
     // The rest of the next line when it begins with `tag`, else "" (and
@@ -111,6 +100,28 @@ bool isPlainZoneName(const std::string& z) {
 
 }  // namespace
 
+void skipItemSpace(std::string_view bytes, size_t& pos) {
+    while (pos < bytes.size() && (bytes[pos] == ' ' || bytes[pos] == '\t' || bytes[pos] == '\r' || bytes[pos] == '\n'))
+        ++pos;
+}
+
+std::string readStringItem(std::string_view bytes, size_t& pos) {
+    auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
+    skipItemSpace(bytes, pos);
+    std::string v;
+    if (pos < bytes.size() && bytes[pos] == '"') {
+        ++pos;
+        while (pos < bytes.size() && bytes[pos] != '"' && !isLineEnd(bytes[pos])) v += bytes[pos++];
+        if (pos < bytes.size() && bytes[pos] == '"') ++pos;
+        while (pos < bytes.size() && bytes[pos] != ',' && !isLineEnd(bytes[pos])) ++pos;
+    } else {
+        while (pos < bytes.size() && bytes[pos] != ',' && !isLineEnd(bytes[pos])) v += bytes[pos++];
+        while (!v.empty() && v.back() == ' ') v.pop_back();
+    }
+    if (pos < bytes.size() && bytes[pos] == ',') ++pos;
+    return v;
+}
+
 Station readStationData(const std::string& bytes, const std::string& fileName) {
     // Guard against a file that is not a station file at all.
     size_t lineStart = 0;
@@ -150,17 +161,17 @@ Station readStationData(const std::string& bytes, const std::string& fileName) {
     return s;
 }
 
-void loadStation(int askName) {
+void loadStation(bool askName) {
     Screen& scrn = scr();
-    if (askName > 0) {
+    if (askName) {
         browseStationList();
         scrn.locate(25, 20);
         scrn.write("ENTER DATA FILE NAME OR 'Q' TO QUIT");
         scrn.locate(23, 1);
     }
     for (;;) {
-        state.fileNotFound = 0;
-        if (askName == 0)
+        state.fileNotFound = false;
+        if (!askName)
             state.station.dataFileName = "DEFAULT.TID";
         else
             state.station.dataFileName = inputLine("ENTER DATA FILE NAME ", true);
@@ -171,21 +182,21 @@ void loadStation(int askName) {
         if (!bytes) {
             // The expected failure: say so under the prompt and blank the
             // prompt's row for the next attempt.
-            state.fileNotFound = 1;
+            state.fileNotFound = true;
             scrn.write("FILE NOT FOUND - RETYPE");
             const int row = scrn.row() > 1 ? scrn.row() - 1 : 1;
             scrn.locate(row, 1);
             scrn.write(std::string(79, ' '));
             scrn.locate(row, 1);
         }
-        if (state.fileNotFound == 1 && askName != 0) continue;
-        if (state.fileNotFound == 0) {
+        if (state.fileNotFound && askName) continue;
+        if (!state.fileNotFound) {
             state.station = readStationData(*bytes, state.station.dataFileName);
             setStationLabels();
             return;
         }
         scrn.cls();
-        printHeaderLines(1, 0);
+        printHeaderLines(1, false);
         scrn.locate(12, 22);
         scrn.writeLine("NO DEFAULT STATION SELECTED");
         scrn.locate(25, 23);
@@ -240,6 +251,14 @@ std::string quotedItem(std::string_view text) {
     // QuotedItems).
     for (char c : text) out += c == '"' ? '\'' : c;
     return out + "\"";
+}
+
+std::string blankStationLine() {
+    std::string line(79, '-');
+    line.front() = '"';
+    line.back() = '"';
+    line.replace(41, 37, " __\xF8__._'N ___\xF8__._'W--(            )");
+    return line;
 }
 
 std::string timeZoneLine(const Station& st) {

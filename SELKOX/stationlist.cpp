@@ -15,9 +15,7 @@ constexpr const char* kKeyLine = "PRESS 'M' FOR MORE, 'R' TO RESTART, 'S' TO STO
 constexpr int kFirstRowBelowPage = 21;  // station lines fill rows 6 to 20
 
 // Reads the list one string item at a time, by the same item rules as the
-// station data files: a quoted item is the text between the quotes; an
-// unquoted one runs to the first comma or line end, and what follows a comma
-// is the next item.
+// station data files (readStringItem).
 class ListReader {
 public:
     explicit ListReader(std::string bytes) : b_(std::move(bytes)) {}
@@ -25,32 +23,13 @@ public:
     // Nothing but blanks and line ends left (a DOS end-of-file mark counts as
     // the end too).
     bool exhausted() {
-        skipLeading();
+        skipItemSpace(b_, pos_);
         return pos_ >= b_.size() || b_[pos_] == '\x1A';
     }
 
-    std::string next() {
-        skipLeading();
-        std::string v;
-        if (pos_ < b_.size() && b_[pos_] == '"') {
-            ++pos_;
-            while (pos_ < b_.size() && b_[pos_] != '"' && !isLineEnd(b_[pos_])) v += b_[pos_++];
-            if (pos_ < b_.size() && b_[pos_] == '"') ++pos_;
-            while (pos_ < b_.size() && b_[pos_] != ',' && !isLineEnd(b_[pos_])) ++pos_;
-        } else {
-            while (pos_ < b_.size() && b_[pos_] != ',' && !isLineEnd(b_[pos_])) v += b_[pos_++];
-            while (!v.empty() && v.back() == ' ') v.pop_back();
-        }
-        if (pos_ < b_.size() && b_[pos_] == ',') ++pos_;
-        return v;
-    }
+    std::string next() { return readStringItem(b_, pos_); }
 
 private:
-    static bool isLineEnd(char c) { return c == '\r' || c == '\n'; }
-    void skipLeading() {
-        while (pos_ < b_.size() && (b_[pos_] == ' ' || b_[pos_] == '\t' || isLineEnd(b_[pos_]))) ++pos_;
-    }
-
     std::string b_;
     size_t pos_ = 0;
 };
@@ -81,8 +60,8 @@ void browseStationList() {
     Screen& s = scr();
     s.cls();
     s.locate(1, 1);
-    printHeaderLines(1, 0);
-    state.stationListMissing = 0;
+    printHeaderLines(1, false);
+    state.stationListMissing = false;
     std::string answer = "R";
     std::string filter;  // F's text, upper case; empty: every line
     while (answer == "R") {
@@ -91,7 +70,7 @@ void browseStationList() {
         if (!bytes) {
             // Not an error for the caller: the message stays under the banner
             // and the file-name prompt follows.
-            state.stationListMissing = 1;
+            state.stationListMissing = true;
             s.writeLine("STALIST.T&C FILE MISSING");
             return;
         }
@@ -111,7 +90,7 @@ void browseStationList() {
             s.locate(25, 5);
             s.write(kKeyLine);
             s.locate(1, 1);
-            printHeaderLines(1, 0);
+            printHeaderLines(1, false);
             s.writeLine("        TIDAL CONSTANTS ARE STORED FOR THE FOLLOWING STATIONS:");
             s.write("STATION");
             s.tab(64);

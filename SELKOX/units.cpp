@@ -33,7 +33,7 @@ void changeUnits() {
     }
     Screen& s = scr();
     s.cls();
-    printHeaderLines(2, 0);
+    printHeaderLines(2, false);
     s.locate(25, 25);
     s.write("PRESS ANY KEY TO CONTINUE");
     s.locate(13, 22);
@@ -42,7 +42,7 @@ void changeUnits() {
 }
 
 void changeDefaultStation() {
-    loadStation(1);
+    loadStation(true);
     // A value that is not a finite number (an amplitude of 1E308 converted to
     // feet, say) would be written as text the loader refuses, and every later
     // start would end on DEFAULT.TID: such a station is never stored.

@@ -11,13 +11,7 @@ namespace {
 
 enum : int { M2 = 1, S2 = 2, K1 = 4, M4 = 5, O1 = 6, M6 = 7 };
 
-// The single instant whose constituent speeds the conversion uses
-// (noon of 1999/12/31).
-constexpr double kConversionInstant = 2451544.0;
-
 double cosOfDegrees(double x) { return std::cos(x * kRadiansPerDegree); }
-
-int signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 void pressAnyKey() {
     Screen& s = scr();
@@ -208,7 +202,7 @@ double findExtremumPhase(int n, int m, double r, double g) {
     return theta;
 }
 
-void enterDifferences() {
+void selectReferenceStation() {
     Screen& s = scr();
     s.locate(18, 21);
     s.writeLine("SELECT REFERENCE STATION.");
@@ -220,24 +214,25 @@ void enterDifferences() {
     // own line and file name.
     const std::string newStationName = state.station.stationName;
     const std::string newDataFileName = state.station.dataFileName;
-    loadStation(1);
+    loadStation(true);
     state.station.stationName = newStationName;
     state.station.dataFileName = newDataFileName;
 
     setDataFileExtension();
+}
 
-    // The conversion needs the constituent speeds, taken at one instant.
-    state.startDate.julianDate = kConversionInstant;
-    state.endDate.julianDate = kConversionInstant;
-    state.midJD = kConversionInstant;
-    dateFromJulian(state.startDate);
-    dateFromJulian(state.endDate);
+void enterDifferences() {
+    Screen& s = scr();
+    auto& A = state.station.stationAmplitude;
+    auto& k = state.station.stationEpoch;
+    const auto& speed = state.factors.constituentSpeed;
+
     setStationLabels();
     computeAstronomicalElements();
     computeConstituentFactors();
 
     s.cls();
-    printHeaderLines(3, 0);
+    printHeaderLines(3, false);
 
     for (;;) {
         Differences d;

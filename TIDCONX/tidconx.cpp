@@ -14,16 +14,6 @@ constexpr int kLastEditable = 62;   // the user may type into the position templ
 constexpr char kLeftScan = 75;
 constexpr char kRightScan = 77;
 
-// The 79-character station line: quotes at both ends, 40 dashes for the
-// name, then the position template and the (still empty) file name.
-std::string blankStationLine() {
-    std::string line(79, '-');
-    line[0] = '"';
-    line[78] = '"';
-    line.replace(41, 37, " __\xF8__._'N ___\xF8__._'W--(            )");
-    return line;
-}
-
 // One-line editor over positions 2..62 of the station line on row 7. The
 // cursor column always equals the position the next character replaces.
 void editStationLine() {
@@ -105,11 +95,21 @@ void runConstantProgram() {
     }
 
     s.lineEnd();
-    if (firstLetter(inputLine("IS THE DATA HARMONIC CONSTANTS OR DIFFERENCES (H/D) ? ")) == "H")
+    if (firstLetter(inputLine("IS THE DATA HARMONIC CONSTANTS OR DIFFERENCES (H/D) ? ")) == "H") {
         enterHarmonicConstants();
-    else
+    } else {
+        selectReferenceStation();
+        // The conversion takes the constituent speeds at one instant. The
+        // interval stays at that instant (1999/12/31) after menu H, until the
+        // user enters new dates with menu F; ConstantProgramDifferences tests
+        // pin the menu line that shows it.
+        setIntervalToInstant(kConversionInstant);
         enterDifferences();
+    }
 
+    // The station before (or the reference station) may have recorded a time
+    // zone; the new station's is not known, and its file gets no zone line.
+    state.station.timeZone.clear();
     for (int i = 1; i <= kConstituents; ++i) {
         state.station.stationEpoch[i] = reduce360(state.station.stationEpoch[i]);
         if (state.station.stationAmplitude[i] == 0) state.station.stationEpoch[i] = 0;

@@ -10,16 +10,6 @@ namespace selko {
 
 namespace {
 
-double signOf(double v) {
-    if (v > 0) return 1.0;
-    if (v < 0) return -1.0;
-    return 0.0;
-}
-
-}  // namespace
-
-namespace {
-
 // Below this magnitude the floored multiple is an exact integer times the
 // turn and the subtraction is exact: the formula stays, bit for bit. Beyond
 // it, x / turn has lost its fraction and the formula could miss the turn by

@@ -61,6 +61,27 @@ std::string cp437ToUtf8(std::string_view bytes) {
     return out;
 }
 
+size_t utf8SequenceLength(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead & 0xE0) == 0xC0) return 2;
+    if ((lead & 0xF0) == 0xE0) return 3;
+    if ((lead & 0xF8) == 0xF0) return 4;
+    return 0;
+}
+
+std::optional<char32_t> decodeUtf8(std::string_view bytes, size_t& pos) {
+    const unsigned char lead = static_cast<unsigned char>(bytes[pos++]);
+    const size_t len = utf8SequenceLength(lead);
+    if (len == 0) return std::nullopt;
+    if (len == 1) return lead;
+    char32_t c = lead & (0x7F >> len);
+    for (size_t i = 1; i < len; ++i) {
+        if (pos >= bytes.size() || (static_cast<unsigned char>(bytes[pos]) & 0xC0) != 0x80) return std::nullopt;
+        c = (c << 6) | (static_cast<unsigned char>(bytes[pos++]) & 0x3F);
+    }
+    return c;
+}
+
 int unicodeToCp437(char32_t c) {
     if (c >= 0x20 && c < 0x7F) return static_cast<int>(c);
     for (int i = 0x80; i < 256; ++i)

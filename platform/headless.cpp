@@ -68,20 +68,16 @@ std::string HeadlessKeys::decode(bool wait) {
         }
         if (c < 0x80) return std::string(1, static_cast<char>(c));
         // UTF-8: a character that exists in code page 437 arrives as its byte.
-        size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+        const size_t len = utf8SequenceLength(static_cast<unsigned char>(c));
         if (len == 0) continue;
-        char32_t u = static_cast<char32_t>(c & (len == 2 ? 0x1F : len == 3 ? 0x0F : 0x07));
         fill(len - 1, true);
-        bool ok = true;
-        for (size_t i = 1; i < len; ++i) {
-            if (buffer_.empty() || (static_cast<unsigned char>(buffer_.front()) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            u = (u << 6) | static_cast<char32_t>(take() & 0x3F);
-        }
-        if (!ok) continue;
-        const int b = unicodeToCp437(u);
+        std::string sequence(1, static_cast<char>(c));
+        for (size_t i = 0; i + 1 < len && i < buffer_.size(); ++i) sequence += buffer_[i];
+        size_t used = 0;
+        const std::optional<char32_t> decoded = decodeUtf8(sequence, used);
+        for (size_t i = 1; i < used; ++i) take();  // a byte that does not continue it stays
+        if (!decoded) continue;
+        const int b = unicodeToCp437(*decoded);
         if (b >= 0) return std::string(1, static_cast<char>(b));
     }
 }

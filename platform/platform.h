@@ -66,6 +66,15 @@ struct ProgramExit {
 std::string cp437ToUtf8(std::string_view bytes);
 // The code page 437 byte of a Unicode character, or -1 when it has none.
 int unicodeToCp437(char32_t c);
+// UTF-8, the one decoder of the program (headless keys, imported names).
+// The length of the sequence that `lead` starts: 1 to 4, or 0 for a byte that
+// cannot start one.
+size_t utf8SequenceLength(unsigned char lead);
+// Decodes the sequence starting at bytes[pos] and moves pos past the bytes it
+// used, always at least one. A byte that cannot start a sequence, or a
+// sequence cut short by a byte that does not continue it (pos then stands on
+// that byte) or by the end, gives no character.
+std::optional<char32_t> decodeUtf8(std::string_view bytes, size_t& pos);
 
 // ---------------------------------------------------------------------------
 // Numbers as text.

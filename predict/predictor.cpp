@@ -28,7 +28,6 @@ EventKind extremeKind(const Station& s, const Evaluation& at) {
     return at.acceleration < 0 ? EventKind::MinEbb : EventKind::MaxEbb;
 }
 
-int signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 }  // namespace
 

@@ -3,12 +3,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <gtest/gtest.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace selko::test {
@@ -89,24 +95,130 @@ inline std::vector<std::vector<std::string>> traceScreens(const std::string& out
     return screens;
 }
 
+// Every screen of a run: with --trace each traced screen, then the final
+// screen (the last 25 lines). Rows 1..25, index 0 unused.
+inline std::vector<std::vector<std::string>> allScreens(const std::string& out) {
+    auto screens = traceScreens(out);
+    RunResult final;
+    final.screen = out;
+    if (std::count(out.begin(), out.end(), '\n') >= 25) screens.push_back(final.rows());
+    return screens;
+}
+
+// The first screen of a run that shows `needle` on any row; a test failure
+// (and 26 empty rows) when none does.
+inline std::vector<std::string> screenWith(const std::string& out, const std::string& needle) {
+    for (const auto& screen : allScreens(out))
+        for (const auto& row : screen)
+            if (row.find(needle) != std::string::npos) return screen;
+    ADD_FAILURE() << "no screen shows " << needle;
+    return std::vector<std::string>(26);
+}
+
+// The lines of a text with CR LF line ends (a printed copy, a station file),
+// without their line ends; a last line without one counts too.
+inline std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t eol; (eol = text.find("\r\n", start)) != std::string::npos; start = eol + 2)
+        lines.push_back(text.substr(start, eol - start));
+    if (start < text.size()) lines.push_back(text.substr(start));
+    return lines;
+}
+
+// A whole screen as one text: rows 1..25, each followed by a line end. A
+// screen literal in a test starts with a line end after R"( so that its rows
+// line up; that first line end is not part of the screen.
+inline std::string screenText(const std::vector<std::string>& rows) {
+    std::string t;
+    for (size_t i = 1; i < rows.size() && i <= 25; ++i) t += rows[i] + "\n";
+    return t;
+}
+
+// Compares a whole screen with its literal; on failure the message names the
+// first row that differs, with both versions of it, then the whole screen.
+inline ::testing::AssertionResult sameScreen(const std::vector<std::string>& rows, std::string expected) {
+    if (!expected.empty() && expected[0] == '\n') expected.erase(0, 1);
+    const std::string actual = screenText(rows);
+    if (actual == expected) return ::testing::AssertionSuccess();
+    std::istringstream a(actual), e(expected);
+    std::string aLine, eLine;
+    for (int row = 1; row <= 25; ++row) {
+        const bool moreA = static_cast<bool>(std::getline(a, aLine));
+        const bool moreE = static_cast<bool>(std::getline(e, eLine));
+        if (!moreE) eLine = "(the literal has no row " + std::to_string(row) + ")";
+        if (!moreA) aLine = "";
+        if (aLine != eLine || !moreE)
+            return ::testing::AssertionFailure() << "row " << row << ": expected \"" << eLine << "\", shown \""
+                                                 << aLine << "\"\n" << actual;
+    }
+    return ::testing::AssertionFailure() << "the literal has more than 25 rows\n" << actual;
+}
+
 // The two keys that pass the title and the notice screens.
 inline const std::string kPassTitle = "  ";
 
-// A small tide station in the 41-line layout (only M2, S2, K1 non-zero).
-inline std::string smallTideStation(const std::string& stationLine, const std::string& units = "ENGLISH",
-                                    double z0 = 5.0) {
-    std::string s = " 0             0 \r\n";
+// One number of a station file: in the picture the program writes
+// (printf-style `picture`) when that holds the value exactly, else in full
+// (17 significant digits), so every value loads back bit for bit.
+inline std::string stationNumber(const char* picture, double v) {
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%6.3f   0\r\n", z0);
-    s += buf;
-    for (int i = 1; i <= 37; ++i) {
-        if (i == 1) s += " 4.000   100.0\r\n";
-        else if (i == 2) s += " 1.000   130.0\r\n";
-        else if (i == 4) s += " 0.500   200.0\r\n";
-        else s += " 0.000     0.0\r\n";
+    std::snprintf(buf, sizeof buf, picture, v);
+    if (std::strtod(buf, nullptr) == v) return buf;
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+// A station data file as the program lays it out: line 1 the flood and ebb
+// azimuths, line 2 Z0 and KTIDTYP, 37 lines of amplitude and epoch, the
+// station line and the units in quotes, CR LF line ends. The one builder of
+// station files for the tests.
+struct StationFile {
+    std::string stationLine = "TEST STATION";  // without the quotes
+    std::string units = "ENGLISH";
+    double floodAzimuth = 0, ebbAzimuth = 0, Z0 = 0;
+    int kind = 0;  // KTIDTYP
+    std::map<int, std::pair<double, double>> constants;  // index 1..37: amplitude, epoch in degrees
+
+    // The file's bytes, where a test wants text: writeFile(p, station).
+    operator std::string() const { return text(); }
+
+    std::string text() const {
+        // Line 1 in free form: a blank before a number that is not negative,
+        // the second number in the next print zone (column 15), a blank after.
+        auto freeForm = [](double v) { return (v < 0 ? "" : " ") + stationNumber("%.0f", v); };
+        std::string s = freeForm(floodAzimuth);
+        if (s.size() < 14) s.resize(14, ' ');
+        s += freeForm(ebbAzimuth) + " \r\n";
+        s += stationNumber("%6.3f", Z0) + "   " + std::to_string(kind) + "\r\n";
+        for (int i = 1; i <= 37; ++i) {
+            const auto it = constants.find(i);
+            const auto [amplitude, epoch] = it == constants.end() ? std::pair{0.0, 0.0} : it->second;
+            s += stationNumber("%6.3f", amplitude) + "   " + stationNumber("%6.1f", epoch) + "\r\n";
+        }
+        return s + "\"" + stationLine + "\"\r\n\"" + units + "\"\r\n";
     }
-    s += "\"" + stationLine + "\"\r\n\"" + units + "\"\r\n";
-    return s;
+};
+
+// A small tide station: Z0 5, M2 4.0/100, S2 1.0/130, K1 0.5/200.
+inline StationFile smallTideStation(const std::string& stationLine = "TEST STATION",
+                                    const std::string& units = "ENGLISH") {
+    StationFile f;
+    f.stationLine = stationLine;
+    f.units = units;
+    f.Z0 = 5;
+    f.constants = {{1, {4.0, 100.0}}, {2, {1.0, 130.0}}, {4, {0.5, 200.0}}};
+    return f;
+}
+
+// The small station as a current of the given kind: azimuths 45 and 225, Z0 1.5.
+inline StationFile smallCurrentStation(int kind, const std::string& units = "ENGLISH") {
+    StationFile f = smallTideStation("CURRENT STATION", units);
+    f.floodAzimuth = 45;
+    f.ebbAzimuth = 225;
+    f.Z0 = 1.5;
+    f.kind = kind;
+    return f;
 }
 
 }  // namespace selko::test

@@ -21,16 +21,6 @@ constexpr double kDeg = 57.29577951308232;
 constexpr double kRad = 0.017453292519943295;
 constexpr double kHourAngleRate = 0.2617993877991494;
 
-
-double julianDateOf(int year, int month, int day) {
-    DateRecord d;
-    d.year = static_cast<int16_t>(year);
-    d.month = static_cast<int16_t>(month);
-    d.day = static_cast<int16_t>(day);
-    julianFromDate(d);
-    return d.julianDate;
-}
-
 ElementCoefficients coefficients() {
     ElementCoefficients c;
     std::array<std::string, kConstituents + 1> names;

@@ -23,13 +23,6 @@ std::string loadAndPrintToFile(const std::string& file) {
     return kPassTitle + " " + "E\r" + file + "\r" + "J\rF\rOUT.TXT\r";
 }
 
-std::string currentStation(int kind) {
-    std::string s = smallTideStation("CURRENT STATION");
-    const size_t second = s.find("\r\n") + 2;
-    const size_t third = s.find("\r\n", second) + 2;
-    return " 45            225 \r\n 1.500   " + std::to_string(kind) + "\r\n" + s.substr(third);
-}
-
 struct Run {
     RunResult result;
     std::string printed;
@@ -45,50 +38,16 @@ Run run(const std::string& stationFile, const std::string& keys) {
     return r;
 }
 
-// Every traced screen, rows 1..25 (index 0 unused); the final screen last.
-std::vector<std::vector<std::string>> screens(const std::string& output) {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    std::vector<std::vector<std::string>> all;
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].rfind("@@ screen ", 0) != 0 || i + 25 >= lines.size()) continue;
-        all.emplace_back(lines.begin() + static_cast<long>(i), lines.begin() + static_cast<long>(i) + 26);
-        all.back()[0] = "";
-    }
-    if (lines.size() >= 25) {
-        all.emplace_back(1, "");
-        all.back().insert(all.back().end(), lines.end() - 25, lines.end());
-    }
-    return all;
-}
-
-std::vector<std::string> firstScreenWith(const std::string& output, const std::string& needle) {
-    for (const auto& s : screens(output))
-        for (const auto& row : s)
-            if (row.find(needle) != std::string::npos) return s;
-    ADD_FAILURE() << "no screen shows " << needle;
-    return std::vector<std::string>(26);
-}
-
 std::string rtrim(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t eol; (eol = text.find("\r\n", start)) != std::string::npos; start = eol + 2)
-        lines.push_back(text.substr(start, eol - start));
-    return lines;
-}
-
 }  // namespace
 
 TEST(FactorDisplay, ElementsScreenAndItsPrintedCopy) {
-    auto r = run(smallTideStation("TEST STATION"), loadAndPrintToFile("S.TID") + "K\ry\r");
-    auto rows = firstScreenWith(r.result.screen, "PRINT UPDATED ELEMENTS");
+    auto r = run(smallTideStation("TEST STATION").text(), loadAndPrintToFile("S.TID") + "K\ry\r");
+    auto rows = screenWith(r.result.screen, "PRINT UPDATED ELEMENTS");
     EXPECT_EQ(rows[1], kBanner);
     EXPECT_EQ(rows[2], "");
     EXPECT_EQ(rows[3], "     2000/01/01   TO   2000/01/08");
@@ -128,7 +87,7 @@ TEST(FactorDisplay, OnlyAnAnswerBeginningWithYPrints) {
         for (const char* menu : {"K", "L"}) {
             SCOPED_TRACE(std::string(menu) + " answer '" + answer + "'");
             const std::string keys = std::string(menu) + "\r" + answer + "\r" + (menu[0] == 'L' ? "  " : "");
-            auto r = run(smallTideStation("TEST STATION"), loadAndPrintToFile("S.TID") + keys);
+            auto r = run(smallTideStation("TEST STATION").text(), loadAndPrintToFile("S.TID") + keys);
             EXPECT_EQ(r.printed.empty(), !prints);
         }
     }
@@ -138,7 +97,7 @@ TEST(FactorDisplay, OnlyAnAnswerBeginningWithYPrints) {
 // K1 0.500/200.0, all others 0). B/H is the station amplitude: M2's and K1's
 // node factors are not 1 in 2000, yet they show 4.000 and 0.500.
 TEST(FactorDisplay, ConstituentTablePrinted) {
-    auto r = run(smallTideStation("TEST STATION"), loadAndPrintToFile("S.TID") + "L\rY\r  ");
+    auto r = run(smallTideStation("TEST STATION").text(), loadAndPrintToFile("S.TID") + "L\rY\r  ");
     const size_t head = r.printed.find("      CONSTITUENT FACTORS FOR");
     ASSERT_NE(head, std::string::npos);
     const auto lines = linesOf(r.printed.substr(head));
@@ -176,8 +135,8 @@ TEST(FactorDisplay, ConstituentTablePrinted) {
 // Rows 1 to 14 fill the screen to row 24, the pause comes, and the rest
 // scrolls on beneath the hint.
 TEST(FactorDisplay, ConstituentTableOnScreen) {
-    auto r = run(smallTideStation("TEST STATION"), kPassTitle + " " + "E\rS.TID\r" + "L\ry\r ");
-    auto first = firstScreenWith(r.result.screen, "CONSTITUENT FACTORS FOR");
+    auto r = run(smallTideStation("TEST STATION").text(), kPassTitle + " " + "E\rS.TID\r" + "L\ry\r ");
+    auto first = screenWith(r.result.screen, "CONSTITUENT FACTORS FOR");
     EXPECT_EQ(first[1], kBanner);
     EXPECT_EQ(first[3], "TEST STATION");
     EXPECT_EQ(first[5], "      CONSTITUENT FACTORS FOR 2000/01/01 - 2000/01/08");
@@ -201,7 +160,7 @@ TEST(FactorDisplay, ConstituentTableOnScreen) {
 TEST(FactorDisplay, AzimuthLineByKind) {
     for (int kind : {0, 1, 2, 3}) {
         SCOPED_TRACE(kind);
-        auto r = run(currentStation(kind), loadAndPrintToFile("S.TID") + "L\rY\r  ");
+        auto r = run(smallCurrentStation(kind).text(), loadAndPrintToFile("S.TID") + "L\rY\r  ");
         const std::string z0 = "      Z0 =   1.5000     KTIDTYP = " + std::to_string(kind) + "     ENGLISH UNITS\r\n";
         const std::string expected =
             "      CONSTITUENT FACTORS FOR 2000/01/01 - 2000/01/08\r\n" +

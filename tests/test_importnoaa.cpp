@@ -115,18 +115,6 @@ Outcome runImport(const fs::path& work, const std::vector<std::string>& args) {
     return o;
 }
 
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find("\r\n", start);
-        if (end == std::string::npos) end = text.size();
-        lines.push_back(text.substr(start, end - start));
-        start = end + 2;
-    }
-    return lines;
-}
-
 // Files the importer left in a working folder (the capture files aside).
 std::vector<std::string> filesIn(const fs::path& dir) {
     std::vector<std::string> names;

@@ -51,21 +51,11 @@ constexpr Bounds kYearBounds{0.002, 1.0, -1.0, 0.0015};
 
 json readJson(const fs::path& p) { return json::parse(selko::test::readFile(p)); }
 
-// Julian date of 0 h of a calendar day.
-double julianDay(int year, int month, int day) {
-    DateRecord d;
-    d.year = static_cast<int16_t>(year);
-    d.month = static_cast<int16_t>(month);
-    d.day = static_cast<int16_t>(day);
-    julianFromDate(d);
-    return d.julianDate;
-}
-
 // NOAA's "YYYY-MM-DD HH:MM" (UTC) as a Julian date in local standard time.
 double localJulian(const std::string& t, double timezoneHours) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0;
     EXPECT_EQ(std::sscanf(t.c_str(), "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi), 5) << t;
-    return julianDay(y, mo, d) + (h + mi / 60.0 + timezoneHours) / 24.0;
+    return julianDateOf(y, mo, d) + (h + mi / 60.0 + timezoneHours) / 24.0;
 }
 
 DateRecord dayOf(double julianDate) {

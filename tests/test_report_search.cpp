@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <tuple>
 
 #include <unistd.h>
 
@@ -15,11 +16,15 @@ using namespace selko;
 
 namespace {
 
-// Puts the shared state back after each test.
+// Puts back after each test the parts of the shared state the tests change.
 class ReportSearch : public ::testing::Test {
 protected:
-    void SetUp() override { saved_ = state; }
-    void TearDown() override { state = saved_; }
+    static auto touched() {
+        return std::tie(state.station, state.factors, state.heightResult, state.startDate, state.printFlag,
+                        state.entriesOnLine);
+    }
+    void SetUp() override { saved_ = touched(); }
+    void TearDown() override { touched() = saved_; }
 
     // A station of one harmonic: cos(speed t + phase), speed in radians an hour.
     static void oneHarmonic(double speed, double phase) {
@@ -33,7 +38,7 @@ protected:
     }
 
 private:
-    ProgramState saved_;
+    std::tuple<Station, ConstituentFactors, std::array<double, 5>, DateRecord, int16_t, int16_t> saved_;
 };
 
 

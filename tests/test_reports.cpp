@@ -25,16 +25,15 @@ using Constants = std::map<int, std::pair<double, double>>;
 
 std::string stationFile(const Constants& constants, double z0, int kind, const std::string& units = "ENGLISH",
                         double flood = 0, double ebb = 0) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%g,%g\r\n%.17g,%d\r\n", flood, ebb, z0, kind);
-    std::string s = buf;
-    for (int i = 1; i <= 37; ++i) {
-        auto it = constants.find(i);
-        std::snprintf(buf, sizeof buf, "%.17g,%.17g\r\n", it == constants.end() ? 0.0 : it->second.first,
-                      it == constants.end() ? 0.0 : it->second.second);
-        s += buf;
-    }
-    return s + "\"REPORT TEST STATION\"\r\n\"" + units + "\"\r\n";
+    StationFile f;
+    f.stationLine = "REPORT TEST STATION";
+    f.units = units;
+    f.floodAzimuth = flood;
+    f.ebbAzimuth = ebb;
+    f.Z0 = z0;
+    f.kind = kind;
+    f.constants = constants;
+    return f.text();
 }
 
 // The printed output as the writing conventions lay it out on a file (no

@@ -228,9 +228,9 @@ TEST(Robustness, OverflowIsError6) {
         {"plot of 1E308", stationWithLine(2, "%1E+308   100.0"), "N\r \rC\rN\r1\r"},
         // Amplitudes so small that a grid division has no width.
         {"plot of 1E-310", [] {
-             std::string s = stationWithLine(2, " 1E-310   100.0");
-             s = s.replace(s.find(" 1.000   130.0"), 14, " 0.000     0.0");
-             return s.replace(s.find(" 0.500   200.0"), 14, " 0.000     0.0");
+             StationFile f = smallTideStation(kLine);
+             f.constants = {{1, {1e-310, 100.0}}};
+             return f.text();
          }(),
          "N\r \rC\rN\r1\r"},
     };

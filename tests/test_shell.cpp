@@ -1,6 +1,7 @@
 // The program as a user meets it: start-up, menu, station loading, menu F,
 // the printed-output destination and the error trap, through the headless
-// driver.
+// driver. The title, notice and menu screens are compared whole in
+// test_screens.cpp.
 #include <gtest/gtest.h>
 
 #include "tests/driver.h"
@@ -14,30 +15,6 @@ const std::string kStationLine =
 
 }  // namespace
 
-TEST(Shell, FirstStartWithoutDefaultStation) {
-    auto dir = makeTempDir("shell");
-    auto r = runSelko(dir, kPassTitle + " ", {"--today", "2026-12-13", "--trace"});
-    EXPECT_EQ(r.status, 0);
-    auto screens = traceScreens(r.screen);
-    ASSERT_GE(screens.size(), 4u);
-    // title, notice, the missing default station, the menu
-    EXPECT_NE(screens[0][1].find("\xE2\x95\x94"), std::string::npos);  // ╔
-    EXPECT_EQ(screens[0][10], std::string(27, ' ') + "    Version 2.00");
-    EXPECT_EQ(screens[0][25], std::string(27, ' ') + "HIT ANY KEY TO CONTINUE.");
-    EXPECT_EQ(screens[1][2], std::string(34, ' ') + "NOTICE");
-    EXPECT_EQ(screens[1][18], std::string(45, ' ') + "(From the NOS Tide Tables)");
-    EXPECT_EQ(screens[2][1], std::string(30, ' ') + "SELKO 2.00" + std::string(27, ' ') + "2026/12/13");
-    EXPECT_EQ(screens[2][12], std::string(21, ' ') + "NO DEFAULT STATION SELECTED");
-    const auto& menu = screens[3];
-    EXPECT_EQ(menu[3], "               START: 2026/12/13   END: 2026/12/20");
-    EXPECT_EQ(menu[5], "               A. COMPUTE");
-    EXPECT_EQ(menu[6], "               B. COMPUTE HOURLY");
-    EXPECT_EQ(menu[7], "               C. PLOT");
-    EXPECT_EQ(menu[8], "               D. COMPUTE  FOR GIVEN DATES AND TIMES");
-    EXPECT_EQ(menu[17], "               Q. QUIT PROGRAM");
-    EXPECT_EQ(menu[19], "               SELECTION =");
-}
-
 TEST(Shell, DefaultStationNamesTheMenuLines) {
     struct Case {
         int kind;
@@ -47,15 +24,14 @@ TEST(Shell, DefaultStationNamesTheMenuLines) {
                  {1, "A. COMPUTE FLOODS(+) AND EBBS(-)", "B. COMPUTE HOURLY CURRENTS"}};
     for (const auto& c : cases) {
         auto dir = makeTempDir("shell");
-        std::string station = smallTideStation(kStationLine);
-        if (c.kind == 1) station.replace(station.find("   0\r\n"), 6, "   1\r\n");
-        writeFile(dir / "DEFAULT.TID", station);
+        StationFile station = smallTideStation(kStationLine);
+        station.kind = c.kind;
+        writeFile(dir / "DEFAULT.TID", station.text());
         // start-up shows the table of highs and lows first: no printing, then a key
         auto r = runSelko(dir, kPassTitle + "N\r" + " " + "Q\r");
         EXPECT_EQ(r.status, 0);
         auto rows = r.rows();
-        EXPECT_EQ(rows[3], kStationLine.substr(0, 76) == "" ? "" : rows[3]);
-        EXPECT_NE(rows[3].find("HARBOR, TESTLAND"), std::string::npos);
+        EXPECT_EQ(rows[3], "HARBOR, TESTLAND------------------------- 42\xC2\xB0" "21.3'N 071\xC2\xB0" "03.1'W--(HARBOR.TID  )");
         EXPECT_EQ(rows[7], std::string("               ") + c.a) << c.kind;
         EXPECT_EQ(rows[8], std::string("               ") + c.b) << c.kind;
     }
@@ -63,7 +39,7 @@ TEST(Shell, DefaultStationNamesTheMenuLines) {
 
 TEST(Shell, ChangeStationRetriesMissingNamesAndMatchesAnyCase) {
     auto dir = makeTempDir("shell");
-    writeFile(dir / "Harbor.tid", smallTideStation(kStationLine));
+    writeFile(dir / "Harbor.tid", smallTideStation(kStationLine).text());
     // E, a missing name, then the existing one typed in lower case
     auto r = runSelko(dir, kPassTitle + " " + "E\rNOPE.TID\r", {"--today", "2026-12-13"});
     auto rows = r.rows();
@@ -88,7 +64,7 @@ TEST(Shell, ChangeStationRetriesMissingNamesAndMatchesAnyCase) {
 
 TEST(Shell, StationFileCutShortEndsWithTheErrorLine) {
     auto dir = makeTempDir("shell");
-    std::string station = smallTideStation(kStationLine);
+    std::string station = smallTideStation(kStationLine).text();
     station.resize(station.find("\"HARBOR"));
     writeFile(dir / "DEFAULT.TID", station);
     auto r = runSelko(dir, kPassTitle);

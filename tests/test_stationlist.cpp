@@ -123,7 +123,7 @@ TEST(StationList, ItemRules) {
 
 TEST(StationList, MissingListShowsMessageAndTheLoaderAsks) {
     auto dir = makeTempDir("stalist");
-    writeFile(dir / "T.TID", smallTideStation("TEST STATION"));
+    writeFile(dir / "T.TID", smallTideStation("TEST STATION").text());
     // Without a list the browser waits for nothing: the name goes straight
     // to the prompt and the station loads.
     auto r = runSelko(dir, kToBrowser + "t.tid\r" + "E\r");

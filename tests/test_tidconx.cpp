@@ -41,7 +41,8 @@ std::string onScreen(std::string line) {
     return line;
 }
 
-struct StationFile {
+// A station file the program wrote, read back line by line and by number.
+struct WrittenStation {
     std::vector<std::string> lines;  // 1-based, without CR LF
     double floodAzimuth = 0, ebbAzimuth = 0, Z0 = 0;
     int kind = -1;
@@ -61,8 +62,8 @@ std::pair<double, double> twoNumbers(const std::string& line) {
     return {numberField(line.substr(first, gap - first)), numberField(line.substr(line.find_first_not_of(' ', gap)))};
 }
 
-StationFile readStationFile(const fs::path& p) {
-    StationFile f;
+WrittenStation readStationFile(const fs::path& p) {
+    WrittenStation f;
     const std::string bytes = readFile(p);
     f.lines.push_back("");
     size_t pos = 0;
@@ -102,27 +103,21 @@ struct RefConstituent {
 };
 std::string referenceFile(const std::string& name, int kind, double z0, const std::vector<RefConstituent>& c,
                           double flood = 0, double ebb = 0) {
-    char buf[80];
-    std::snprintf(buf, sizeof buf, "%-14s%s\r\n", (" " + std::to_string(static_cast<int>(flood))).c_str(),
-                  (" " + std::to_string(static_cast<int>(ebb)) + " ").c_str());
-    std::string s = buf;
-    std::snprintf(buf, sizeof buf, "%6.3f   %d\r\n", z0, kind);
-    s += buf;
-    for (int i = 1; i <= 37; ++i) {
-        double a = 0, e = 0;
-        for (const auto& x : c)
-            if (x.index == i) a = x.amplitude, e = x.epoch;
-        std::snprintf(buf, sizeof buf, "%6.3f   %6.1f\r\n", a, e);
-        s += buf;
-    }
-    s += stationLine(name, "REF.TID") + "\r\n\"ENGLISH\"\r\n";
-    return s;
+    StationFile f;
+    const std::string quoted = stationLine(name, "REF.TID");
+    f.stationLine = quoted.substr(1, quoted.size() - 2);
+    f.kind = kind;
+    f.Z0 = z0;
+    f.floodAzimuth = flood;
+    f.ebbAzimuth = ebb;
+    for (const auto& x : c) f.constants[x.index] = {x.amplitude, x.epoch};
+    return f.text();
 }
 
-void expectAmplitude(const StationFile& f, int i, double expected) {
+void expectAmplitude(const WrittenStation& f, int i, double expected) {
     EXPECT_NEAR(f.amplitude[i], expected, 0.0005 + 1e-9) << "amplitude of constituent " << i;
 }
-void expectEpoch(const StationFile& f, int i, double expected) {
+void expectEpoch(const WrittenStation& f, int i, double expected) {
     double e = std::fmod(expected, 360.0);
     if (e < 0) e += 360;
     EXPECT_NEAR(f.epoch[i], e, 0.05 + 1e-9) << "epoch of constituent " << i;
@@ -146,7 +141,7 @@ TEST(ConstantProgramHarmonic, TideStationWithInferenceFromGivenN2) {
                              "Y\r";
     auto r = runSelko(dir, keys);
     ASSERT_EQ(r.status, 0);
-    StationFile f = readStationFile(dir / "PORTA.TID");
+    WrittenStation f = readStationFile(dir / "PORTA.TID");
     ASSERT_EQ(f.lines.size(), 42u);
     EXPECT_EQ(f.lines[1], " 0             0 ");
     EXPECT_EQ(f.lines[2], " 1.250   0");
@@ -199,7 +194,7 @@ TEST(ConstantProgramHarmonic, EmptyN2IsInferredFromM2AndTheEllipticGroupFollows)
                              "y\r";
     auto r = runSelko(dir, keys);
     ASSERT_EQ(r.status, 0);
-    StationFile f = readStationFile(dir / "HARBOR.TID");
+    WrittenStation f = readStationFile(dir / "HARBOR.TID");
     ASSERT_EQ(f.lines.size(), 42u);
     EXPECT_EQ(f.lines[41], "\"METRIC\"");
     // E = 30: N2 = 0.194 A(M2) at S2 - 1.536 E, L2, (2N)2, Nu2 from M2 and S2.
@@ -224,7 +219,7 @@ TEST(ConstantProgramHarmonic, InferenceDeclinedLeavesEmptyConstituentsAtZero) {
                              "N\r";
     auto r = runSelko(dir, keys);
     ASSERT_EQ(r.status, 0);
-    StationFile f = readStationFile(dir / "NOINF.TID");
+    WrittenStation f = readStationFile(dir / "NOINF.TID");
     ASSERT_EQ(f.lines.size(), 42u);
     for (int i = 1; i <= 37; ++i) {
         if (i == 1 || i == 2 || i == 4 || i == 6) continue;
@@ -240,7 +235,7 @@ TEST(ConstantProgramHarmonic, HydraulicCurrentStationAsksAzimuthsAndNoUnits) {
     auto r = runSelko(dir, keys, kTrace);
     ASSERT_EQ(r.status, 0);
     EXPECT_FALSE(fs::exists(dir / "RACE.TID"));
-    StationFile f = readStationFile(dir / "RACE.CUR");
+    WrittenStation f = readStationFile(dir / "RACE.CUR");
     ASSERT_EQ(f.lines.size(), 42u);
     EXPECT_EQ(f.lines[1], " 45            225 ");
     EXPECT_EQ(f.lines[2], " 0.200   2");
@@ -282,7 +277,7 @@ TEST(ConstantProgramHarmonic, EpochsAreReducedToOneTurn) {
                              constantKeys({{1, {"1", "-10"}}, {2, {"1", "360"}}, {3, {"1", "725"}}}) + "N\r";
     auto r = runSelko(dir, keys);
     ASSERT_EQ(r.status, 0);
-    StationFile f = readStationFile(dir / "EP.TID");
+    WrittenStation f = readStationFile(dir / "EP.TID");
     ASSERT_EQ(f.lines.size(), 42u);
     EXPECT_EQ(f.lines[3], " 1.000    350.0");
     EXPECT_EQ(f.lines[4], " 1.000      0.0");
@@ -298,7 +293,7 @@ TEST(ConstantProgramHarmonic, ValuesTooWideForTheirPictureLoadBack) {
     auto r = runSelko(dir, keys);
     ASSERT_EQ(r.status, 0);
     const std::string written = readFile(dir / "WIDE.TID");
-    StationFile f = readStationFile(dir / "WIDE.TID");
+    WrittenStation f = readStationFile(dir / "WIDE.TID");
     ASSERT_EQ(f.lines.size(), 42u);
     EXPECT_EQ(f.lines[2], "%-12.500   0");
     EXPECT_EQ(f.lines[3], "%123.457     10.0");
@@ -311,7 +306,7 @@ TEST(ConstantProgramHarmonic, ValuesTooWideForTheirPictureLoadBack) {
     auto again = runSelko(dir, kPassTitle + " " + "E\r" + "WIDE.TID\r" + "H\r" + "\r" + "COPY\r" + "D\r" + " " +
                                    "Q\r" + "0:00\r" + "0:00\r" + "N\r" + "0\r" + "0\r");
     ASSERT_EQ(again.status, 0);
-    StationFile copy = readStationFile(dir / "COPY.TID");
+    WrittenStation copy = readStationFile(dir / "COPY.TID");
     ASSERT_EQ(copy.lines.size(), 42u);
     for (int line = 2; line <= 39; ++line) EXPECT_EQ(copy.lines[line], f.lines[line]) << "line " << line;
     fs::remove_all(dir);
@@ -362,7 +357,7 @@ TEST(ConstantProgramEditor, KeysOfTheStationLineEditor) {
         auto r = runSelko(dir, keys, kTrace);
         EXPECT_EQ(r.status, 0) << c.what;
         EXPECT_EQ(readFile(dir / "STALIST.T&C"), c.expected + "\r\n") << c.what;
-        StationFile f = readStationFile(dir / "ED.TID");
+        WrittenStation f = readStationFile(dir / "ED.TID");
         ASSERT_EQ(f.lines.size(), 42u) << c.what;
         EXPECT_EQ(f.lines[40], c.expected) << c.what;
         // What the editor row showed when the file name was asked.
@@ -398,7 +393,7 @@ TEST(ConstantProgramDriver, FileNameOfNineLettersIsRefused) {
     auto r = runSelko(dir, keys, kTrace);
     ASSERT_EQ(r.status, 0);
     EXPECT_FALSE(fs::exists(dir / "ABCDEFGHI.TID"));
-    StationFile f = readStationFile(dir / "ABCDEFGH.TID");
+    WrittenStation f = readStationFile(dir / "ABCDEFGH.TID");
     ASSERT_EQ(f.lines.size(), 42u);
     EXPECT_EQ(f.lines[40].substr(65, 12), "ABCDEFGH.TID");
     // The refusal and the prompt again, under the first answer.
@@ -437,7 +432,7 @@ TEST(ConstantProgramDriver, StationListIsAppendedToAndDataFileReplaced) {
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(readFile(dir / "STALIST.T&C"), earlier + stationLine("NEW", "port.TID") + "\r\n");
     // The existing file of the same name (any case) is replaced.
-    StationFile f = readStationFile(dir / "PORT.TID");
+    WrittenStation f = readStationFile(dir / "PORT.TID");
     ASSERT_EQ(f.lines.size(), 42u);
     EXPECT_EQ(f.lines[3], " 2.000     10.0");
     fs::remove_all(dir);
@@ -459,11 +454,13 @@ std::string differencesKeys(const std::string& high, const std::string& low, con
 
 TEST(ConstantProgramDifferences, ZeroDifferencesReproduceTheReference) {
     auto dir = makeTempDir("tc-d0");
-    writeFile(dir / "REF.TID", referenceFile("REFERENCE", 0, 5.0, kReference));
+    // The reference's time zone is not the new station's: SUB.TID gets no
+    // zone line (41 lines).
+    writeFile(dir / "REF.TID", referenceFile("REFERENCE", 0, 5.0, kReference) + "TZ=America/New_York\r\n");
     auto r = runSelko(dir, differencesKeys("0:00", "0:00", "N\r0\r0\r"));
     ASSERT_EQ(r.status, 0);
-    StationFile ref = readStationFile(dir / "REF.TID");
-    StationFile f = readStationFile(dir / "SUB.TID");
+    WrittenStation ref = readStationFile(dir / "REF.TID");
+    WrittenStation f = readStationFile(dir / "SUB.TID");
     ASSERT_EQ(f.lines.size(), 42u);
     for (int line = 1; line <= 39; ++line) {
         if (line == 8 + 2) continue;
@@ -502,7 +499,7 @@ TEST(ConstantProgramDifferences, EqualTimeDifferencesShiftEveryEpochBySpeed) {
     writeFile(dir / "REF.TID", referenceFile("REFERENCE", 0, 5.0, kReference));
     auto r = runSelko(dir, differencesKeys("+1:00", "+1:00", "N\r0.5\r-0.3\r"));
     ASSERT_EQ(r.status, 0);
-    StationFile f = readStationFile(dir / "SUB.TID");
+    WrittenStation f = readStationFile(dir / "SUB.TID");
     ASSERT_EQ(f.lines.size(), 42u);
     // Z0 rises by the mean height difference, A(M2) by half their difference.
     EXPECT_EQ(f.lines[2], " 5.100   0");
@@ -525,7 +522,7 @@ TEST(ConstantProgramDifferences, UnequalTimeDifferencesMovePartOfM2IntoM4) {
     writeFile(dir / "REF.TID", referenceFile("REFERENCE", 0, 5.0, kReference));
     auto r = runSelko(dir, differencesKeys("+1:30", "+0:30", "N\r0\r0\r"));
     ASSERT_EQ(r.status, 0);
-    StationFile f = readStationFile(dir / "SUB.TID");
+    WrittenStation f = readStationFile(dir / "SUB.TID");
     ASSERT_EQ(f.lines.size(), 42u);
     // mean 1.0 h, half 0.5 h.
     const double a = kSpeedM2 * 0.5 * kRad, b = kSpeedM4 * 0.5 * kRad;
@@ -566,7 +563,7 @@ TEST(ConstantProgramDifferences, RangeRatioHalvesEveryAmplitudeAndConvertsTheMea
     EXPECT_NE(r.screen.find("A REFERENCE RANGE OF 0 CANNOT BE USED - RETYPE\n"
                             "SPRING OR DIURNAL RANGE AT REFERENCE   STATION = ?"),
               std::string::npos);
-    StationFile f = readStationFile(dir / "SUB.TID");
+    WrittenStation f = readStationFile(dir / "SUB.TID");
     ASSERT_EQ(f.lines.size(), 42u);
     for (const auto& c : ref) {
         expectAmplitude(f, c.index, c.amplitude / 2);
@@ -589,7 +586,7 @@ TEST(ConstantProgramDifferences, MeanTideLevelIsKeptWhenM2OrK1Is0) {
         const std::string message = missing == 1 ? "AN M2 AMPLITUDE OF 0 CANNOT BE USED - Z0 LEFT AT THE MEAN TIDE LEVEL"
                                                  : "A K1 AMPLITUDE OF 0 CANNOT BE USED - Z0 LEFT AT THE MEAN TIDE LEVEL";
         EXPECT_NE(r.screen.find(message + "\nPRESS ANY KEY TO CONTINUE"), std::string::npos);
-        StationFile f = readStationFile(dir / "SUB.TID");
+        WrittenStation f = readStationFile(dir / "SUB.TID");
         ASSERT_EQ(f.lines.size(), 42u);
         EXPECT_EQ(f.lines[2], " 2.500   0");
         fs::remove_all(dir);
@@ -610,7 +607,7 @@ TEST(ConstantProgramDifferences, HydraulicCurrentReference) {
                             "SPEED   OF AVERAGE MAXIMUM FLOOD (KNOTS) = ?"),
               std::string::npos);
     EXPECT_FALSE(fs::exists(dir / "SUB.TID"));
-    StationFile f = readStationFile(dir / "SUB.CUR");
+    WrittenStation f = readStationFile(dir / "SUB.CUR");
     ASSERT_EQ(f.lines.size(), 42u);
     EXPECT_EQ(f.lines[1], " 45            225 ");
     EXPECT_EQ(f.lines[2], " 0.500   2");  // (2.0 - 1.0) / 2
@@ -627,7 +624,7 @@ TEST(ConstantProgramDifferences, QuitAtTheReferencePromptUsesTheCurrentStation) 
     auto r = runSelko(dir, kPassTitle + " " + "E\r" + "REF.TID\r" + "H\r" + "SUB\r" + "SUB\r" + "D\r" + " " + "q\r" +
                                "0:00\r" + "0:00\r" + "N\r" + "1\r" + "1\r");
     ASSERT_EQ(r.status, 0);
-    StationFile f = readStationFile(dir / "SUB.TID");
+    WrittenStation f = readStationFile(dir / "SUB.TID");
     ASSERT_EQ(f.lines.size(), 42u);
     EXPECT_EQ(f.lines[2], " 6.000   0");
     EXPECT_EQ(f.lines[3], " 4.000    100.0");
@@ -658,7 +655,7 @@ TEST(ConstantProgramDifferences, TimeDifferencesTooFarApartAreAskedAgain) {
                             "HIGH AND LOW TIME DIFFERENCES MORE THAN 2:30 APART CANNOT BE CONVERTED - RETYPE\n\n"
                             "TIME DIFFERENCE FOR HIGH/FLOOD (±H:MM) = ?"),
               std::string::npos);
-    StationFile f = readStationFile(dir / "SUB.TID");
+    WrittenStation f = readStationFile(dir / "SUB.TID");
     ASSERT_EQ(f.lines.size(), 42u);
     EXPECT_EQ(f.lines[2], " 5.000   0");
     EXPECT_LT(f.amplitude[1], 4.0);  // the second answer, 0:20 apart, was converted

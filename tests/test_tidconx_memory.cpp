@@ -8,6 +8,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "SELKOX/selkox.h"
@@ -89,8 +90,15 @@ private:
 
 class ConstantProgramReload : public ::testing::Test {
 protected:
+    // What the constant program and the loader change: the station (its
+    // labels follow from it), the interval, the engine's results and the
+    // loader's flags.
+    static auto touched() {
+        return std::tie(state.station, state.todayText, state.startDate, state.endDate, state.midJD, state.astro,
+                        state.factors, state.heightResult, state.fileNotFound, state.stationListMissing);
+    }
     void SetUp() override {
-        savedState_ = state;
+        savedState_ = touched();
         savedKeys_ = console().keys;
         savedDate_ = console().systemDate;
         savedDir_ = fs::current_path();
@@ -106,7 +114,8 @@ protected:
         fs::remove_all(dir_);
         console().keys = savedKeys_;
         console().systemDate = savedDate_;
-        state = savedState_;
+        touched() = savedState_;
+        setStationLabels();
     }
 
     // Runs the constant program, then predicts with the new station over a
@@ -133,9 +142,9 @@ protected:
         // Menu E without a station list: the name is asked at once.
         ASSERT_TRUE(fs::exists("STALIST.T&C"));
         fs::remove("STALIST.T&C");
-        loadStation(1);
+        loadStation(true);
         ASSERT_TRUE(keys.used());
-        ASSERT_EQ(state.fileNotFound, 0);
+        ASSERT_FALSE(state.fileNotFound);
         computeConstituentFactors();
         EXPECT_EQ(state.station.stationName, created.stationName.substr(1, 77));
         EXPECT_EQ(state.station.KTIDTYP, created.KTIDTYP);
@@ -184,7 +193,9 @@ protected:
     fs::path dir_;
 
 private:
-    ProgramState savedState_;
+    std::tuple<Station, std::string, DateRecord, DateRecord, double, AstroElements, ConstituentFactors,
+               std::array<double, 5>, bool, bool>
+        savedState_;
     KeySource* savedKeys_ = nullptr;
     std::string savedDate_;
     fs::path savedDir_;
@@ -206,12 +217,12 @@ TEST_F(ConstantProgramReload, HydraulicCurrentFromTypedConstants) {
 
 std::string referenceStation() {
     // M2, S2, N2, K1, M4, O1, M6 of a semidiurnal harbour.
-    std::string s = " 0             0 \r\n 2.500   0\r\n";
-    const char* lines[37] = {" 3.100    107.3", " 0.520    139.1", " 0.710     81.6", " 0.440    210.5",
-                             " 0.150     44.4", " 0.330    193.2", " 0.060     17.7"};
-    for (int i = 0; i < 37; ++i) s += std::string(lines[i] ? lines[i] : " 0.000      0.0") + "\r\n";
-    s += "\"REFERENCE HARBOR\"\r\n\"ENGLISH\"\r\n";
-    return s;
+    test::StationFile f;
+    f.stationLine = "REFERENCE HARBOR";
+    f.Z0 = 2.5;
+    f.constants = {{1, {3.1, 107.3}}, {2, {0.52, 139.1}}, {3, {0.71, 81.6}}, {4, {0.44, 210.5}},
+                   {5, {0.15, 44.4}}, {6, {0.33, 193.2}}, {7, {0.06, 17.7}}};
+    return f.text();
 }
 
 TEST_F(ConstantProgramReload, DifferencesWithRatioAndUnequalTimes) {

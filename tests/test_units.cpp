@@ -28,24 +28,6 @@ const std::string kAfterStartReport = "N\r\r";
 
 const std::string kPrintLToFile = "J\rF\rOUT.TXT\rL\rY\r  ";
 
-// A current station: the small tide fixture with azimuths 45/225, Z0 1.5 and
-// the given kind.
-std::string currentStation(int kind, const std::string& units) {
-    std::string s = smallTideStation("CURRENT STATION", units);
-    const size_t second = s.find("\r\n") + 2;
-    const size_t third = s.find("\r\n", second) + 2;
-    return " 45            225 \r\n 1.500   " + std::to_string(kind) + "\r\n" + s.substr(third);
-}
-
-std::vector<std::string> linesOf(const std::string& text) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t eol; (eol = text.find("\r\n", start)) != std::string::npos; start = eol + 2)
-        lines.push_back(text.substr(start, eol - start));
-    if (start < text.size()) lines.push_back(text.substr(start));
-    return lines;
-}
-
 // The two numbers of DEFAULT.TID line n (1-based).
 std::pair<double, double> numbersOnLine(const std::vector<std::string>& lines, size_t n) {
     std::istringstream in(lines.at(n - 1));
@@ -53,22 +35,6 @@ std::pair<double, double> numbersOnLine(const std::vector<std::string>& lines, s
     in >> a >> b;
     EXPECT_FALSE(in >> rest) << "line " << n << ": " << lines.at(n - 1);
     return {std::strtod(a.c_str(), nullptr), std::strtod(b.c_str(), nullptr)};
-}
-
-// The rows (1-based) of the first traced screen that contains `needle`.
-std::vector<std::string> tracedScreenWith(const std::string& output, const std::string& needle) {
-    std::vector<std::string> lines;
-    std::istringstream in(output);
-    for (std::string l; std::getline(in, l);) lines.push_back(l);
-    for (size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].rfind("@@ screen ", 0) != 0 || i + 25 >= lines.size()) continue;
-        std::vector<std::string> rows(lines.begin() + static_cast<long>(i), lines.begin() + static_cast<long>(i) + 26);
-        rows[0] = "";
-        for (const auto& r : rows)
-            if (r.find(needle) != std::string::npos) return rows;
-    }
-    ADD_FAILURE() << "no traced screen shows " << needle;
-    return std::vector<std::string>(26);
 }
 
 const std::vector<std::string> kTrace = {"--today", "2026-12-13", "--trace"};
@@ -86,7 +52,7 @@ TEST(Units, ConvertAndConvertBack) {
     for (const Case& c : {Case{1, "\"METRIC\"", 0.3048}, Case{2, "\"ENGLISH\"", 1.0}}) {
         SCOPED_TRACE(c.presses);
         auto dir = makeTempDir("units");
-        writeFile(dir / "T.TID", smallTideStation("TEST STATION"));
+        writeFile(dir / "T.TID", smallTideStation("TEST STATION").text());
         std::string keys = loadKeys("T.TID");
         for (int i = 0; i < c.presses; ++i) keys += "I\r ";
         auto r = runSelko(dir, keys + "G\rQ\r");
@@ -109,12 +75,12 @@ TEST(Units, ConvertAndConvertBack) {
 
 TEST(Units, MetricStationBecomesEnglish) {
     auto dir = makeTempDir("units");
-    writeFile(dir / "T.TID", smallTideStation("TEST STATION", "METRIC"));
+    writeFile(dir / "T.TID", smallTideStation("TEST STATION", "METRIC").text());
     auto r = runSelko(dir, loadKeys("T.TID") + "I\r " + kPrintLToFile, kTrace);
     const std::string printed = readFile(dir / "OUT.TXT");
     fs::remove_all(dir);
     EXPECT_EQ(r.status, 0);
-    auto rows = tracedScreenWith(r.screen, "UNITS CONVERTED");
+    auto rows = screenWith(r.screen, "UNITS CONVERTED");
     EXPECT_EQ(rows[1], std::string(30, ' ') + "SELKO 2.00" + std::string(27, ' ') + "2026/12/13");
     EXPECT_EQ(rows[3], "TEST STATION");
     EXPECT_EQ(rows[13], std::string(21, ' ') + "   UNITS CONVERTED TO ENGLISH");
@@ -130,13 +96,13 @@ TEST(Units, CurrentStationIsNotConverted) {
     std::string stored[2];
     for (int withI = 0; withI < 2; ++withI) {
         auto dir = makeTempDir("units");
-        writeFile(dir / "C.CUR", currentStation(1, "METRIC"));
+        writeFile(dir / "C.CUR", smallCurrentStation(1, "METRIC").text());
         auto r = runSelko(dir, loadKeys("C.CUR") + (withI ? "I\r " : "") + "G\rQ\r", kTrace);
         stored[withI] = readFile(dir / "DEFAULT.TID");
         fs::remove_all(dir);
         EXPECT_EQ(r.status, 0);
         if (withI) {
-            auto rows = tracedScreenWith(r.screen, "VELOCITY");
+            auto rows = screenWith(r.screen, "VELOCITY");
             EXPECT_EQ(rows[13], std::string(21, ' ') + "VELOCITY IN KNOTS IN BOTH SYSTEMS");
             EXPECT_EQ(rows[3], "CURRENT STATION");
         }
@@ -150,7 +116,7 @@ TEST(Units, CurrentStationIsNotConverted) {
 // same station as its own data file.
 TEST(Units, DefaultStationLoadsLikeItsOwnFile) {
     auto dir = makeTempDir("units");
-    writeFile(dir / "T.TID", smallTideStation("TEST STATION"));
+    writeFile(dir / "T.TID", smallTideStation("TEST STATION").text());
     auto first = runSelko(dir, kPassTitle + " " + "G\rt.tid\r");
     EXPECT_EQ(first.status, 0);
     const auto lines = linesOf(readFile(dir / "DEFAULT.TID"));
@@ -183,7 +149,7 @@ TEST(Units, DefaultStationLoadsLikeItsOwnFile) {
 
 TEST(Units, ConvertedUnitsSurviveARestart) {
     auto dir = makeTempDir("units");
-    writeFile(dir / "T.TID", smallTideStation("TEST STATION"));
+    writeFile(dir / "T.TID", smallTideStation("TEST STATION").text());
     auto first = runSelko(dir, loadKeys("T.TID") + "I\r " + "G\rQ\r");
     auto second = runSelko(dir, kPassTitle + kAfterStartReport + kPrintLToFile);
     const std::string printed = readFile(dir / "OUT.TXT");
@@ -221,9 +187,9 @@ TEST(Units, EmptyDefaultStation) {
 TEST(Units, FailedWriteKeepsThePreviousDefault) {
     auto dir = makeTempDir("units");
     auto io = makeTempDir("units-io");
-    const std::string old = smallTideStation("OLD STATION");
+    const std::string old = smallTideStation("OLD STATION").text();
     writeFile(dir / "DEFAULT.TID", old);
-    writeFile(dir / "T.TID", smallTideStation("NEW STATION"));
+    writeFile(dir / "T.TID", smallTideStation("NEW STATION").text());
     writeFile(dir / "LPT1.PRN", "");  // the printer file must open in a read-only folder
     fs::permissions(dir / "LPT1.PRN", fs::perms(0666));
     fs::permissions(dir, fs::perms(0555));
@@ -263,12 +229,11 @@ TEST(Units, FailedWriteKeepsThePreviousDefault) {
 // stays.
 TEST(Units, OverflowingStationIsNotStoredAsDefault) {
     auto dir = makeTempDir("units");
-    const std::string old = smallTideStation("OLD STATION");
+    const std::string old = smallTideStation("OLD STATION").text();
     writeFile(dir / "DEFAULT.TID", old);
-    std::string big = smallTideStation("BIG STATION", "METRIC");
-    const size_t second = big.find("\r\n") + 2;
-    big.replace(second, big.find("\r\n", second) - second, " 1E308   0");
-    writeFile(dir / "T.TID", big);
+    StationFile big = smallTideStation("BIG STATION", "METRIC");
+    big.Z0 = 1E308;
+    writeFile(dir / "T.TID", big.text());
     auto r = runSelko(dir, kPassTitle + kAfterStartReport + "E\rT.TID\r" + "I\r " + "G\rQ\r");
     const std::string kept = readFile(dir / "DEFAULT.TID");
     fs::remove_all(dir);

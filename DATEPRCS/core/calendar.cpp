@@ -43,7 +43,7 @@ double monthBoundary(int k, int leapYear) {
     return monthStartDay[k] + (k > 2 ? leapYear : 0);
 }
 
-// The record's fields are 16-bit like the original's integers; a value outside
+// The record's fields are 16-bit integers (DateRecord); a value outside
 // that range (only reachable from absurd inputs) wraps instead of being
 // undefined, and a non-finite one becomes 0.
 int16_t toInt16(double v) {
@@ -160,6 +160,15 @@ double leadingNumber(std::string_view s) {
     if (!digits) return 0.0;
     const std::string number(s.substr(start, i - start));
     return std::strtod(number.c_str(), nullptr);
+}
+
+double julianDateOf(int year, int month, int day) {
+    DateRecord d;
+    d.year = static_cast<int16_t>(year);
+    d.month = static_cast<int16_t>(month);
+    d.day = static_cast<int16_t>(day);
+    julianFromDate(d);
+    return d.julianDate;
 }
 
 }  // namespace selko

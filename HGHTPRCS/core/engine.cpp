@@ -2,9 +2,12 @@
 // factors and the harmonic sum. Pure computation on its arguments.
 //
 // The arithmetic follows the published reduction step by step, in the same
-// order of operations and with the same constants, so that every prediction
-// reproduces the reference program to the last bit; powers written as squares
-// or fourth powers use std::pow on purpose for the same reason.
+// order of operations and with the same constants, so that every printed
+// table stays the same to its last digit from one version to the next; powers
+// written as squares or fourth powers use std::pow on purpose for the same
+// reason (a product and std::pow can differ in the last bit). The factor
+// table (test_screens.cpp, test_factordisplays.cpp), the elements
+// (test_engine.cpp) and the reports (test_reports.cpp) pin the results.
 #include "HGHTPRCS/hghtprcs.h"
 
 #include <cmath>
@@ -17,6 +20,8 @@ namespace {
 
 // Coefficients a0..a3 of the seven elements, degrees and days, row by row:
 // s, h, p, p1, N, w, i.
+// The two tables are aligned by hand.
+// clang-format off
 constexpr double kElementCoefficientText[28] = {
     270.434164, 13.1763965268, -8.500E-13, +3.90E-20,     //
     279.696678, 0.9856473354, +2.267E-13, 0,              //
@@ -34,8 +39,12 @@ constexpr const char* kConstituentNameText[kConstituents] = {
     "Rho1",  "Q1",     "T2",     "R2",     "(2Q)1", "P1",   "(2SM)2", "M3",
     "L2",    "(2MK)3", "K2",     "M8",     "(MS)4",
 };
+// clang-format on
 
-constexpr double kPolynomialEpoch = -2415020;  // added, as the original does
+// Dates enter the element polynomials as days from 1899/12/31 noon: the
+// epoch is added as a negative number, an order of addition the element
+// tests (AstronomicalElements.*) pin to the last bit.
+constexpr double kPolynomialEpoch = -2415020;
 constexpr double kMinus90 = -1.5707963267948966;
 constexpr double kPlus90 = 1.5707963267948966;
 constexpr double k180 = 3.141592653589793;
@@ -48,6 +57,7 @@ struct Argument {
     double c;
 };
 
+// clang-format off
 constexpr Argument kArguments[kConstituents + 1] = {
     {0, 0, 0, 0, 0, 0},           // unused
     {2, -2, 2, 0, 0, 0},          // M2
@@ -88,6 +98,7 @@ constexpr Argument kArguments[kConstituents + 1] = {
     {8, -8, 8, 0, 0, 0},          // M8
     {4, -2, 2, 0, 0, 0},          // (MS)4
 };
+// clang-format on
 
 // Same floor formula as reduceTwoPi, visible to the compiler so that the
 // evaluation loop needs no call per constituent; bit-identical by construction.
@@ -159,8 +170,9 @@ void computeAstronomicalElementsCore(const ElementCoefficients& coefficients,
     out.XI = N - A;
 
     // Lunar and solar coefficients. The solar eccentricity and its exponent
-    // are single precision in the reference program, and that rounding shows
-    // in the last digits of K1 and K2, so it is kept.
+    // are rounded to single precision here; the rounding reaches the last
+    // digits of the K1 and K2 factors, and is kept so that the printed
+    // factors and predictions stay as they are.
     const double L = std::pow(0.054900489, 2) * 0.75 + 0.5;
     const double S = static_cast<double>(std::pow(0.01675104f, 2.0f)) * 0.34515 + 0.2301;
     const double inclinationTerm = 1 - 1.5 * std::pow(std::sin(i), 2);
@@ -377,8 +389,7 @@ void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTY
     if (KTIDTYP == 2) {
         // Square-root law of a hydraulic current; the derivatives stay those of
         // the harmonic sum, which vanish at the same instants.
-        const double sign = value > 0 ? 1.0 : (value < 0 ? -1.0 : 0.0);
-        value = sign * std::sqrt(std::fabs(value));
+        value = signOf(value) * std::sqrt(std::fabs(value));
     }
     result[1] = value + Z0;
     result[2] = rate;

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "TRIGFNCT/trigfnct.h"
+
 namespace selko {
 
 // The engine's three outputs at one time: value (Z0 included), rate per
@@ -30,7 +32,6 @@ inline constexpr double kEntryRounding = 0.00833;  // hours added before a table
 // has no extremes at all (no station loaded, or every amplitude 0).
 inline constexpr double kGiveUpHours = 24;
 
-inline int signOf(double v) { return v > 0 ? 1 : (v < 0 ? -1 : 0); }
 
 // The minute a table entry writes for a time (up to whole days).
 inline double entryMinute(double t) { return std::floor((t + kEntryRounding) * 60); }
