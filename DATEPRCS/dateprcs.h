@@ -23,9 +23,9 @@ struct DateRecord {
 };
 
 // Pure calendar arithmetic (no console).
-void julianFromDate(DateRecord& d);  // from year/month/day (any values), then normalise
-void dateFromJulian(DateRecord& d);  // from julianDate: year, month, day, leapYear, text, weekday
-void parseDateText(DateRecord& d);   // year/month/day from text by position, then julianFromDate
+void julianFromDate(DateRecord& d);                 // from year/month/day (any values), then normalise
+void dateFromJulian(DateRecord& d);                 // from julianDate: year, month, day, leapYear, text, weekday
+void parseDateText(DateRecord& d);                  // year/month/day from text by position, then julianFromDate
 double julianDateOf(int year, int month, int day);  // the Julian date of 0 h of that day (julianFromDate)
 
 // The number a text begins with after leading blanks (optional sign, digits,

@@ -49,8 +49,7 @@ void computeConstituentFactors() {
     // The year convention needs an interval: the single instant that the
     // differences entry sets up for its speeds keeps the interval convention,
     // so station files never depend on --nodal.
-    if (state.nodalConvention == NodalConvention::year &&
-        state.endDate.julianDate > state.startDate.julianDate) {
+    if (state.nodalConvention == NodalConvention::year && state.endDate.julianDate > state.startDate.julianDate) {
         // Sets for the whole interval, its exclusive end (the search for
         // extremes looks past it), and the reach of the given-dates report
         // (dates within 240 days of the middle, plus their hours).
@@ -72,8 +71,7 @@ void computeConstituentFactors() {
 }
 
 void evaluateHeight(double t) {
-    const ConstituentFactors& factors =
-        state.factorSchedule.empty() ? state.factors : state.factorSchedule.at(t);
+    const ConstituentFactors& factors = state.factorSchedule.empty() ? state.factors : state.factorSchedule.at(t);
     evaluateHeightCore(factors, state.station.Z0, state.station.KTIDTYP, t, state.heightResult.data());
     // Each report writes these values: one that overflowed is an error, not
     // a "%Inf" in a table.

@@ -39,31 +39,25 @@ struct ConstituentFactors {
     ConstituentArray constituentSpeed{};     // radians per hour
     ConstituentArray equilibriumArgument{};  // V0+u at 0 h of the first day, [0, 2pi)
     ConstituentArray nodeFactor{};
-    ConstituentArray reducedAmplitude{};     // f * H
-    ConstituentArray constituentPhase{};     // V0+u - epoch, radians, not reduced
+    ConstituentArray reducedAmplitude{};  // f * H
+    ConstituentArray constituentPhase{};  // V0+u - epoch, radians, not reduced
     double amplitudeSum = 0;
 };
 
 // ---- pure core -----------------------------------------------------------
-void readConstantTablesCore(ElementCoefficients& coefficients,
-                            std::array<std::string, kConstituents + 1>& names);
-void computeAstronomicalElementsCore(const ElementCoefficients& coefficients,
-                                     double startJulianDate, double midJD,
+void readConstantTablesCore(ElementCoefficients& coefficients, std::array<std::string, kConstituents + 1>& names);
+void computeAstronomicalElementsCore(const ElementCoefficients& coefficients, double startJulianDate, double midJD,
                                      AstroElements& out);
-void computeConstituentFactorsCore(const AstroElements& astro,
-                                   const ConstituentArray& stationAmplitude,
-                                   const ConstituentArray& stationEpoch,
-                                   int KTIDTYP, ConstituentFactors& out);
+void computeConstituentFactorsCore(const AstroElements& astro, const ConstituentArray& stationAmplitude,
+                                   const ConstituentArray& stationEpoch, int KTIDTYP, ConstituentFactors& out);
 // The last step of computeConstituentFactorsCore: reducedAmplitude = f * H,
 // constituentPhase = V0+u - epoch, amplitudeSum (its square root for KTIDTYP
 // 2), from out.nodeFactor and out.equilibriumArgument.
-void foldStationIntoFactorsCore(const ConstituentArray& stationAmplitude,
-                                const ConstituentArray& stationEpoch, int KTIDTYP,
-                                ConstituentFactors& out);
+void foldStationIntoFactorsCore(const ConstituentArray& stationAmplitude, const ConstituentArray& stationEpoch,
+                                int KTIDTYP, ConstituentFactors& out);
 // result[1] value (Z0 included), result[2] rate per hour, result[3]
 // acceleration per hour squared; result[0] untouched.
-void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTYP,
-                        double t, double result[4]);
+void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTYP, double t, double result[4]);
 
 // A value of a fixed-step series: `value` by rotation, and an interval
 // [low, high] guaranteed to hold the value evaluateHeightCore gives at the
@@ -146,13 +140,13 @@ struct FactorSchedule {
 // constituent's speed to the origin; M1 and MSf as the standard tables define
 // them.
 void computeYearFactorsCore(const ElementCoefficients& coefficients, int year, double originJulianDate,
-                            const ConstituentArray& stationAmplitude, const ConstituentArray& stationEpoch,
-                            int KTIDTYP, ConstituentFactors& out);
+                            const ConstituentArray& stationAmplitude, const ConstituentArray& stationEpoch, int KTIDTYP,
+                            ConstituentFactors& out);
 // The schedule for times referred to originJulianDate (0 h of the first day),
 // with a set for every calendar year from that of fromJulianDate to that of
 // toJulianDate.
-void buildFactorScheduleCore(const ElementCoefficients& coefficients, double originJulianDate,
-                             double fromJulianDate, double toJulianDate, const ConstituentArray& stationAmplitude,
+void buildFactorScheduleCore(const ElementCoefficients& coefficients, double originJulianDate, double fromJulianDate,
+                             double toJulianDate, const ConstituentArray& stationAmplitude,
                              const ConstituentArray& stationEpoch, int KTIDTYP, FactorSchedule& out);
 
 // ---- operations on the shared program state -------------------------------

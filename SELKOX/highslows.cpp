@@ -101,16 +101,15 @@ bool findNextExtreme(double& predictionTime, double& previousRate, double endHou
 
 namespace {
 
-void writeDayStart(const DateRecord& lineDate) {
-    Mirror{}.write(lineDate.text + " " + lineDate.weekday);
-}
+void writeDayStart(const DateRecord& lineDate) { Mirror{}.write(lineDate.text + " " + lineDate.weekday); }
 
 }  // namespace
 
 void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
     const Mirror both;
 
-    double hour = predictionTime - 24 * (lineDate.julianDate - state.startDate.julianDate) + searchdetail::kEntryRounding;
+    double hour =
+        predictionTime - 24 * (lineDate.julianDate - state.startDate.julianDate) + searchdetail::kEntryRounding;
     // A gap of more than a day between two extremes still puts each entry on
     // its own day's line.
     while (hour > 24) {
@@ -158,10 +157,9 @@ void showHighsAndLows() {
     printHeaderLines(4, printing);
 
     const std::string title = state.reportTitle + " IN " + state.unitsWord;
-    const std::string columnHeads =
-        state.station.KTIDTYP == 0
-            ? "YEAR MO DA        TIME  HT.      TIME  HT.      TIME  HT.      TIME  HT."
-            : "YEAR MO DA        TIME  CURR.    TIME  CURR.    TIME  CURR.    TIME  CURR.";
+    const std::string columnHeads = state.station.KTIDTYP == 0
+                                        ? "YEAR MO DA        TIME  HT.      TIME  HT.      TIME  HT.      TIME  HT."
+                                        : "YEAR MO DA        TIME  CURR.    TIME  CURR.    TIME  CURR.    TIME  CURR.";
     std::string unitHeads(18, ' ');
     for (int i = 0; i < 4; ++i) unitHeads += "HHMM  " + state.unitsWord + "    ";
 

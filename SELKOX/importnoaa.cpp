@@ -6,9 +6,9 @@
 // station line goes to STALIST.T&C and the data file is <station id>.TID.
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -83,7 +83,8 @@ std::string buildStationLine(const std::string& shownName, double latitude, doub
     line.replace(1, shown.size(), shown);
     // An unknown position (NaN) leaves the template to be filled in.
     if (std::isfinite(latitude) && std::isfinite(longitude)) {
-        const std::string where = " " + positionText(latitude, 2, 'N', 'S') + " " + positionText(longitude, 3, 'E', 'W');
+        const std::string where =
+            " " + positionText(latitude, 2, 'N', 'S') + " " + positionText(longitude, 3, 'E', 'W');
         line.replace(41, where.size(), where);
     }
     line.replace(65, fileName.size(), fileName);
@@ -124,17 +125,17 @@ std::string timeZoneOf(const json& station) {
     };
     if (!station.contains("timezonecorr") || !station["timezonecorr"].is_number()) return "";
     const double offset = station["timezonecorr"].get<double>();
-    const bool dst = !station.contains("observedst") || !station["observedst"].is_boolean() ||
-                     station["observedst"].get<bool>();
+    const bool dst =
+        !station.contains("observedst") || !station["observedst"].is_boolean() || station["observedst"].get<bool>();
     const std::string st = text("state");
     if (st == "HI") return "Pacific/Honolulu";
     if (st == "PR" || st == "VI") return "America/Puerto_Rico";
     if (st == "GU" || st == "MP") return "Pacific/Guam";
     if (st == "AS") return "Pacific/Pago_Pago";
     static const std::map<int, std::pair<const char*, const char*>> kUs = {
-        {-4, {"America/Halifax", "America/Puerto_Rico"}},  {-5, {"America/New_York", "America/Cancun"}},
-        {-6, {"America/Chicago", "America/Regina"}},       {-7, {"America/Denver", "America/Phoenix"}},
-        {-8, {"America/Los_Angeles", "Etc/GMT+8"}},        {-9, {"America/Anchorage", "Etc/GMT+9"}},
+        {-4, {"America/Halifax", "America/Puerto_Rico"}}, {-5, {"America/New_York", "America/Cancun"}},
+        {-6, {"America/Chicago", "America/Regina"}},      {-7, {"America/Denver", "America/Phoenix"}},
+        {-8, {"America/Los_Angeles", "Etc/GMT+8"}},       {-9, {"America/Anchorage", "Etc/GMT+9"}},
         {-10, {"America/Adak", "Pacific/Honolulu"}}};
     if (offset != std::floor(offset)) return "";
     auto it = kUs.find(static_cast<int>(offset));
@@ -240,7 +241,8 @@ int importStation(const Options& options) {
         throw Refusal{"station.json: no station in \"stations\""};
     const json& station = stationFile["stations"][0];
     const std::string id = textField(station, "id", "station.json");
-    if (id.empty() || id.size() > 8 || id.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_-") != std::string::npos)
+    if (id.empty() || id.size() > 8 ||
+        id.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_-") != std::string::npos)
         throw Refusal{"station.json: station id \"" + id + "\" cannot be a data file name (1 to 8 letters or digits)"};
     const std::string fileName = upperCase(id) + ".TID";
     std::string name = textField(station, "name", "station.json");
@@ -334,7 +336,6 @@ int importStation(const Options& options) {
     return 0;
 }
 
-
 // 1 knot = 1852 m / 3600 s = 51.4444 cm/s.
 constexpr double kCmPerSecondPerKnot = 185200.0 / 3600.0;
 
@@ -391,7 +392,8 @@ int importCurrentStation(const Options& options, const json& harcon) {
             continue;
         }
         const int k = it->second;
-        if (seen[k]) throw Refusal{"harcon.json: constituent " + tableName[k] + " is given twice in bin " + std::to_string(bin)};
+        if (seen[k])
+            throw Refusal{"harcon.json: constituent " + tableName[k] + " is given twice in bin " + std::to_string(bin)};
         seen[k] = true;
         const double knots = numberField(c, "majorAmplitude", where) / kCmPerSecondPerKnot;
         if (knots < 0 || !fitsStationFilePicture(knots))
@@ -436,7 +438,8 @@ int importCurrentStation(const Options& options, const json& harcon) {
         st.timeZone = timeZoneOf(station);
     } else {
         // "https://.../stations/SFB1202/harcon.json"
-        const std::string self = harcon.contains("self") && harcon["self"].is_string() ? harcon["self"].get<std::string>() : "";
+        const std::string self =
+            harcon.contains("self") && harcon["self"].is_string() ? harcon["self"].get<std::string>() : "";
         const size_t at = self.find("/stations/");
         if (at != std::string::npos) id = self.substr(at + 10, self.find('/', at + 10) - at - 10);
         if (id.empty()) id = fs::absolute(dir).filename().string();
@@ -454,8 +457,9 @@ int importCurrentStation(const Options& options, const json& harcon) {
     const bool listedBefore = isListed(st.stationName);
     writeImported(st, options);
     std::printf("%s: %s, %s constituents of bin %d (%.1f m) in knots, flood %g\xC2\xB0, ebb %g\xC2\xB0, Z0 = %.3f%s\n",
-                fileName.c_str(), cp437ToUtf8(shown).c_str(), std::to_string(std::count(seen.begin(), seen.end(), true)).c_str(),
-                bin, depthOfBin[bin], st.floodAzimuth, st.ebbAzimuth, st.Z0, listedBefore ? "" : ", added to STALIST.T&C");
+                fileName.c_str(), cp437ToUtf8(shown).c_str(),
+                std::to_string(std::count(seen.begin(), seen.end(), true)).c_str(), bin, depthOfBin[bin],
+                st.floodAzimuth, st.ebbAzimuth, st.Z0, listedBefore ? "" : ", added to STALIST.T&C");
     return 0;
 }
 

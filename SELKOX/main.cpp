@@ -8,10 +8,10 @@
 #include <string>
 
 #include "SELKOX/selkox.h"
-#include "install/install.h"
-#include "graph/graph.h"
-#include "predict/predict.h"
 #include "catalog/catalog.h"
+#include "graph/graph.h"
+#include "install/install.h"
+#include "predict/predict.h"
 #include "tcd/importtcd.h"
 
 namespace {
@@ -131,9 +131,10 @@ int main(int argc, char** argv) {
         }
     }
     if (!options.headless && (!isatty(0) || !isatty(1))) {
-        std::fputs("selko: standard input and output must be a terminal.\n"
-                   "For scripts and tests run: selko --headless (keys from standard input).\n",
-                   stderr);
+        std::fputs(
+            "selko: standard input and output must be a terminal.\n"
+            "For scripts and tests run: selko --headless (keys from standard input).\n",
+            stderr);
         return 2;
     }
 

@@ -32,15 +32,14 @@ const std::string kPerforationSkip = "\x1bN\x06";
 // million lines (40 MB printed) that no reader needs.
 constexpr double kMostPlotSteps = 1e6;
 
-constexpr char kUpperHalf = '\xDF';   // first time of a line
-constexpr char kLowerHalf = '\xDC';   // second time of a line
-constexpr char kFullBlock = '\xDB';   // both in one column
+constexpr char kUpperHalf = '\xDF';  // first time of a line
+constexpr char kLowerHalf = '\xDC';  // second time of a line
+constexpr char kFullBlock = '\xDB';  // both in one column
 
 // A mark is put only where the line has a column for it: a value far outside
 // the frame (or a zero line outside the plotted range) has no place.
 void mark(std::string& line, double column, char c) {
-    if (column >= 1 && column <= static_cast<double>(line.size()))
-        line[static_cast<size_t>(column) - 1] = c;
+    if (column >= 1 && column <= static_cast<double>(line.size())) line[static_cast<size_t>(column) - 1] = c;
 }
 
 // Writes text into a line from a column on, as far as the line reaches.
@@ -72,8 +71,7 @@ struct Scale {
         // An amplitude of 1E308 (no grid step) or 1E-310 (no column width)
         // cannot be drawn: an arithmetic overflow, as anywhere else
         // (test_robustness, PlotOverflowIsError6).
-        if (!std::isfinite(gridStep) || !std::isfinite(columnsPerUnit) || !std::isfinite(plotBottom) ||
-            !(gridStep > 0))
+        if (!std::isfinite(gridStep) || !std::isfinite(columnsPerUnit) || !std::isfinite(plotBottom) || !(gridStep > 0))
             raiseError(6, errorPlace::kProgram, "overflow in the plot scale: the amplitudes cannot be drawn");
     }
     // A grid value as its label: rounded to the grid step's decimals first,
@@ -184,9 +182,8 @@ void showPlot() {
 
     showPauseHint();
     printHeaderLines(4, printing);
-    const std::string head =
-        state.quantityWord + " IN " + state.unitsWord +
-        formatUsing("  -  TIME INTERVAL ##.## HOURS STARTING AT ", {timeStep});
+    const std::string head = state.quantityWord + " IN " + state.unitsWord +
+                             formatUsing("  -  TIME INTERVAL ##.## HOURS STARTING AT ", {timeStep});
     s.writeLine(head + startLabel);
     s.lineEnd();
     if (printing) {

@@ -127,7 +127,7 @@ void browseStationList();
 // The items of a station list (STALIST.T&C), read by the browser's rules: a
 // quoted item is the text between its quotes.
 std::vector<std::string> readStationListItems(const std::string& bytes);
-void changeUnits();           // menu I
+void changeUnits();  // menu I
 // Menu I's conversion of a tide station's heights (Z0 and amplitudes) to the
 // other unit system, metres <-> feet; also used by `selko predict --units`.
 void toggleTideUnits(Station& station);
@@ -166,9 +166,9 @@ bool findNextExtreme(double& predictionTime, double& previousRate, double endHou
 double bisectCoarseStep(double coarse, int signAtCoarse);
 void showHighsAndLows();  // menu A and start-up
 void printExtremeEntry(double predictionTime, DateRecord& lineDate);
-void showHourlyTable();   // menu B
-void showPlot();          // menu C
-void showGivenTimes();    // menu D
+void showHourlyTable();  // menu B
+void showPlot();         // menu C
+void showGivenTimes();   // menu D
 double niceStep(double v);
 
 // ---- NOAA import (command line: selko import-noaa DIR [--datum NAME] [--force])

@@ -77,9 +77,9 @@ private:
         return n;
     }
     [[noreturn]] void fail(int number, const char* what, const std::string& why) {
-        raiseError(number, errorPlace::kStationRead,
-                   "station file " + name_ + ", line " + std::to_string(lineNumber()) + ": cannot read " +
-                       what + ": " + why);
+        raiseError(
+            number, errorPlace::kStationRead,
+            "station file " + name_ + ", line " + std::to_string(lineNumber()) + ": cannot read " + what + ": " + why);
     }
 
     const std::string& b_;
@@ -130,8 +130,8 @@ Station readStationData(const std::string& bytes, const std::string& fileName) {
         if (i == bytes.size() || bytes[i] == '\n') {
             if (i - lineStart > kLongestLine)
                 raiseError(23, errorPlace::kStationRead,
-                           "station file " + fileName + ", line " + std::to_string(line) +
-                               ": line longer than " + std::to_string(kLongestLine) + " characters");
+                           "station file " + fileName + ", line " + std::to_string(line) + ": line longer than " +
+                               std::to_string(kLongestLine) + " characters");
             lineStart = i + 1;
             ++line;
             if (line > 41) break;
@@ -217,8 +217,8 @@ void setStationLabels() {
     state.headerLines[2] = state.station.stationName;
     state.headerLines[3] = "LOCAL STANDARD TIME - ADD ONE HOUR FOR DAYLIGHT SAVINGS TIME.";
     if (state.station.KTIDTYP > 0 && state.station.KTIDTYP < 3)
-        state.headerLines[4] = "AZIMUTH AT FLOOD(+) =" + numberText(state.station.floodAzimuth) + "\xF8, AT EBB(-) =" +
-                               numberText(state.station.ebbAzimuth) + "\xF8";
+        state.headerLines[4] = "AZIMUTH AT FLOOD(+) =" + numberText(state.station.floodAzimuth) +
+                               "\xF8, AT EBB(-) =" + numberText(state.station.ebbAzimuth) + "\xF8";
     else
         state.headerLines[4] = "";
 }
@@ -275,7 +275,8 @@ std::optional<std::pair<double, double>> positionInStationLine(const std::string
     if (l.size() < 61) return std::nullopt;
     auto field = [&](size_t at, size_t width, double& v) {
         const std::string t = l.substr(at, width);
-        if (t.find_first_not_of("0123456789. ") != std::string::npos || t.find_first_of("0123456789") == std::string::npos)
+        if (t.find_first_not_of("0123456789. ") != std::string::npos ||
+            t.find_first_of("0123456789") == std::string::npos)
             return false;
         v = std::atof(t.c_str());
         return true;

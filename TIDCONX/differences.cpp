@@ -102,8 +102,7 @@ DifferencesOutcome convertDifferences(Station& station, const ConstituentArray& 
     const double skewFactor = std::sin(a) / (2 * std::cos(b));
     const double m2Divisor = std::cos(a) + skewFactor * std::sin(b);
 
-    for (int i = 1; i <= kConstituents; ++i)
-        k[i] = reduce360(k[i] + speed[i] * meanTimeDifference * kDegreesPerRadian);
+    for (int i = 1; i <= kConstituents; ++i) k[i] = reduce360(k[i] + speed[i] * meanTimeDifference * kDegreesPerRadian);
 
     double amplitudeRatio = 1;
     if (st.KTIDTYP == 0) {
@@ -223,9 +222,6 @@ void selectReferenceStation() {
 
 void enterDifferences() {
     Screen& s = scr();
-    auto& A = state.station.stationAmplitude;
-    auto& k = state.station.stationEpoch;
-    const auto& speed = state.factors.constituentSpeed;
 
     setStationLabels();
     computeAstronomicalElements();
@@ -239,7 +235,8 @@ void enterDifferences() {
         askTimeDifferences(d.highTimeDifference, d.lowTimeDifference);
         if (state.station.KTIDTYP == 0) {
             s.lineEnd();
-            d.ratio = firstLetter(inputLine("ARE HEIGHT DIFFERENCES GIVEN AS A RATIO, I.E. MARKED BY * ? (Y/N) ")) == "Y";
+            d.ratio =
+                firstLetter(inputLine("ARE HEIGHT DIFFERENCES GIVEN AS A RATIO, I.E. MARKED BY * ? (Y/N) ")) == "Y";
             if (d.ratio) {
                 s.lineEnd();
                 d.subordinateRange = inputNumber("SPRING OR DIURNAL RANGE AT SUBORDINATE STATION = ? ");

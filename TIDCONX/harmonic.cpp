@@ -8,8 +8,26 @@ namespace {
 
 // Constituent indices in the table order.
 enum : int {
-    M2 = 1, S2 = 2, N2 = 3, K1 = 4, O1 = 6, Nu2 = 11, Mu2 = 13, TwoN2 = 14, OO1 = 15, Lmbda2 = 16,
-    M1 = 18, J1 = 19, Rho1 = 25, Q1 = 26, T2 = 27, R2 = 28, TwoQ1 = 29, P1 = 30, L2 = 33, K2 = 35,
+    M2 = 1,
+    S2 = 2,
+    N2 = 3,
+    K1 = 4,
+    O1 = 6,
+    Nu2 = 11,
+    Mu2 = 13,
+    TwoN2 = 14,
+    OO1 = 15,
+    Lmbda2 = 16,
+    M1 = 18,
+    J1 = 19,
+    Rho1 = 25,
+    Q1 = 26,
+    T2 = 27,
+    R2 = 28,
+    TwoQ1 = 29,
+    P1 = 30,
+    L2 = 33,
+    K2 = 35,
 };
 
 }  // namespace
@@ -50,7 +68,7 @@ void enterHarmonicConstants() {
 
     s.lineEnd();
     s.writeLine(state.station.KTIDTYP > 0 ? "Z0 = PERMANENT CURRENT IN REMARKS COLUMN OF NOS FORM 444"
-                                  : "Z0 (= H0) IS IN REMARKS COLUMN OF NOS FORM 444.");
+                                          : "Z0 (= H0) IS IN REMARKS COLUMN OF NOS FORM 444.");
     s.lineEnd();
 
     s.write("COMPONENT");

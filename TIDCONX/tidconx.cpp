@@ -9,8 +9,8 @@ namespace selko {
 namespace {
 
 constexpr int kEditorRow = 7;
-constexpr int kFirstEditable = 2;   // position after the opening quote
-constexpr int kLastEditable = 62;   // the user may type into the position template up to here
+constexpr int kFirstEditable = 2;  // position after the opening quote
+constexpr int kLastEditable = 62;  // the user may type into the position template up to here
 constexpr char kLeftScan = 75;
 constexpr char kRightScan = 77;
 

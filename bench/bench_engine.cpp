@@ -12,10 +12,9 @@ namespace {
 
 using namespace selko;
 
-
 constexpr double kStart = 2461041.5;  // 2026/01/01
 constexpr double kDays = 480;
-constexpr double kStepHours = 0.37;   // not a divisor of any period
+constexpr double kStepHours = 0.37;  // not a divisor of any period
 
 struct Setup {
     ElementCoefficients coefficients;

@@ -34,7 +34,10 @@ struct BostonFolder {
                           selko::test::bostonBenchEpoch(k));
             text += buf;
         }
-        text += "\"BOSTON, MA------------------------------ 42\xF8" "21.2'N 071\xF8" "03.0'W--(BOSTON.TID )\"\r\n";
+        text +=
+            "\"BOSTON, MA------------------------------ 42\xF8"
+            "21.2'N 071\xF8"
+            "03.0'W--(BOSTON.TID )\"\r\n";
         text += "\"METRIC\"\r\n";
         std::ofstream(dir / "BOSTON.TID", std::ios::binary) << text;
         std::filesystem::current_path(dir);

@@ -20,7 +20,6 @@ namespace {
 
 using namespace selko;
 
-
 // Answers the print question with Y, then any key for the closing wait; the
 // look without waiting never sees a key, so the report runs to its end.
 class ScriptedKeys : public KeySource {
@@ -48,7 +47,8 @@ struct Setup {
         std::string text = "0,0\r\n0.1,0\r\n";
         char buf[64];
         for (int k = 1; k <= kConstituents; ++k) {
-            std::snprintf(buf, sizeof buf, "%.3f,%.1f\r\n", selko::test::bostonBenchAmplitude(k), selko::test::bostonBenchEpoch(k));
+            std::snprintf(buf, sizeof buf, "%.3f,%.1f\r\n", selko::test::bostonBenchAmplitude(k),
+                          selko::test::bostonBenchEpoch(k));
             text += buf;
         }
         text += "\"BOSTON, MA (BENCHMARK)\"\r\n\"METRIC\"\r\n";

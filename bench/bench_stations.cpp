@@ -49,7 +49,8 @@ BENCHMARK(BM_importTcd)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTi
 std::string listText() {
     std::string text;
     for (int i = 0; i < 5000; ++i) {
-        const std::string name = i == 4321 ? "SEATTLE, PUGET SOUND, WA" : "STATION " + std::to_string(i) + ", SOMEWHERE BAY, XX";
+        const std::string name =
+            i == 4321 ? "SEATTLE, PUGET SOUND, WA" : "STATION " + std::to_string(i) + ", SOMEWHERE BAY, XX";
         char file[16];
         std::snprintf(file, sizeof file, "S%07d.TID", i);
         text += buildStationLine(name, 20 + i * 0.01, -150 + i * 0.02, file) + "\r\n";

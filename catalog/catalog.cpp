@@ -55,14 +55,17 @@ double distanceNm(double lat1, double lon1, double lat2, double lon2) {
     return 2 * kEarthRadiusNm * std::asin(std::min(1.0, std::sqrt(a)));
 }
 
-std::vector<std::pair<size_t, double>> nearestStations(const std::vector<ListedStation>& list, double lat,
-                                                       double lon, size_t count) {
+std::vector<std::pair<size_t, double>> nearestStations(const std::vector<ListedStation>& list, double lat, double lon,
+                                                       size_t count) {
     std::vector<std::pair<size_t, double>> all;
     for (size_t i = 0; i < list.size(); ++i)
-        if (list[i].position) all.emplace_back(i, distanceNm(lat, lon, list[i].position->first, list[i].position->second));
+        if (list[i].position)
+            all.emplace_back(i, distanceNm(lat, lon, list[i].position->first, list[i].position->second));
     const size_t n = std::min(count, all.size());
     std::partial_sort(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(n), all.end(),
-                      [](const auto& a, const auto& b) { return a.second < b.second || (a.second == b.second && a.first < b.first); });
+                      [](const auto& a, const auto& b) {
+                          return a.second < b.second || (a.second == b.second && a.first < b.first);
+                      });
     all.resize(n);
     return all;
 }

@@ -11,8 +11,8 @@
 namespace selko {
 
 struct ListedStation {
-    std::string line;      // the station line as listed, without its quotes
-    std::string fileName;  // the data file name it names (positions 65-76), "" when none
+    std::string line;                                   // the station line as listed, without its quotes
+    std::string fileName;                               // the data file name it names (positions 65-76), "" when none
     std::optional<std::pair<double, double>> position;  // latitude, longitude in degrees
 };
 
@@ -30,8 +30,8 @@ double distanceNm(double lat1, double lon1, double lat2, double lon2);
 
 // The `count` stations nearest to a position, nearest first, with their
 // distance in nautical miles; lines without a position are left out.
-std::vector<std::pair<size_t, double>> nearestStations(const std::vector<ListedStation>& list, double lat,
-                                                       double lon, size_t count);
+std::vector<std::pair<size_t, double>> nearestStations(const std::vector<ListedStation>& list, double lat, double lon,
+                                                       size_t count);
 
 // selko stations TEXT | --near LAT,LON [--count N]: the matching lines of
 // the working folder's station list on standard output (UTF-8), nearest with

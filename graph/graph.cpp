@@ -10,9 +10,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <csetjmp>
 #include <cstddef>
-#include <cmath>
 #include <cstdio>
 #include <stdexcept>
 #include <string>

@@ -73,16 +73,16 @@ void releaseFontCaches();
 // ---- the station's side (graphcmd.cpp) ----------------------------------
 
 struct GraphRequest {
-    std::string stationFile;          // as given; looked up in the working folder
-    std::chrono::sys_days from{};     // first day, station clock
-    std::chrono::sys_days to{};       // last day (inclusive), station clock
+    std::string stationFile;       // as given; looked up in the working folder
+    std::chrono::sys_days from{};  // first day, station clock
+    std::chrono::sys_days to{};    // last day (inclusive), station clock
 };
 
 // What the graph and `selko predict --events` need of a station and an
 // interval: the drawing input plus the offset used for sun and moon.
 struct StationGraph {
     GraphInput input;
-    int utcOffsetMinutes = 0;                 // station clock = UTC + this
+    int utcOffsetMinutes = 0;  // station clock = UTC + this
     std::optional<astro::GeoPosition> position;
 };
 

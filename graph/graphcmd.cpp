@@ -218,8 +218,8 @@ StationGraph makeStationGraph(const GraphRequest& request) {
     state.endDate = dateRecordOf(request.to + days(1));
     state.midJD = (state.startDate.julianDate + state.endDate.julianDate) / 2;
     computeAstronomicalElementsCore(state.elementCoefficients, state.startDate.julianDate, state.midJD, state.astro);
-    computeConstituentFactorsCore(state.astro, state.station.stationAmplitude, state.station.stationEpoch, state.station.KTIDTYP,
-                                  state.factors);
+    computeConstituentFactorsCore(state.astro, state.station.stationAmplitude, state.station.stationEpoch,
+                                  state.station.KTIDTYP, state.factors);
 
     g.fromMinute = static_cast<double>(request.from.time_since_epoch().count()) * 1440;
     g.toMinute = static_cast<double>((request.to + days(1)).time_since_epoch().count()) * 1440;
@@ -338,9 +338,9 @@ int runGraph(int argc, char** argv) {
         format = parseFormat(output.substr(output.size() - 3));
     if (!format) format = Format::Png;
     if (output.empty()) {
-        const std::string base = station.substr(0, station.rfind('.') == std::string::npos || station.rfind('.') == 0
-                                                       ? station.size()
-                                                       : station.rfind('.'));
+        const std::string base =
+            station.substr(0, station.rfind('.') == std::string::npos || station.rfind('.') == 0 ? station.size()
+                                                                                                 : station.rfind('.'));
         output = base + "." + extensionOf(*format);
     }
 

@@ -152,9 +152,10 @@ int runInit(int argc, char** argv) {
             return 1;
         }
     }
-    std::printf("%s: %zu station files copied, %zu of the folder's own kept; STALIST.T&C and DEFAULT.TID "
-                "(Boston) written.\nStart the program there with: selko --dir %s\n",
-                dir.c_str(), copied, kept, dir.c_str());
+    std::printf(
+        "%s: %zu station files copied, %zu of the folder's own kept; STALIST.T&C and DEFAULT.TID "
+        "(Boston) written.\nStart the program there with: selko --dir %s\n",
+        dir.c_str(), copied, kept, dir.c_str());
     return 0;
 }
 

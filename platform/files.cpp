@@ -7,9 +7,9 @@
 #include <cctype>
 #include <cerrno>
 #include <chrono>
-#include <ctime>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <sstream>
 
@@ -28,8 +28,7 @@ std::optional<fs::path> findFile(const std::string& name) {
     const std::string wanted = upperCase(p.filename().string());
     if (wanted.empty()) return std::nullopt;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (upperCase(it->path().filename().string()) == wanted &&
-            fs::is_regular_file(it->path(), ec))
+        if (upperCase(it->path().filename().string()) == wanted && fs::is_regular_file(it->path(), ec))
             return p.has_parent_path() ? dir / it->path().filename() : it->path().filename();
     }
     return std::nullopt;

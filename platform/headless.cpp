@@ -42,16 +42,13 @@ std::string HeadlessKeys::decode(bool wait) {
         if (!fill(1, wait)) return "";
         int c = take();
         switch (c) {
-            case 0x1D:
-                continue;  // the look-ahead marker means nothing to a blocking read
+            case 0x1D: continue;  // the look-ahead marker means nothing to a blocking read
             case '\r':
                 if (fill(1, wait) && buffer_.front() == '\n') take();
                 return "\r";
-            case '\n':
-                return "\r";
+            case '\n': return "\r";
             case 127:
-            case 8:
-                return "\b";
+            case 8: return "\b";
             case 27:
                 if (fill(2, wait) && buffer_[0] == '[') {
                     const char k = buffer_[1];
@@ -63,8 +60,7 @@ std::string HeadlessKeys::decode(bool wait) {
                     }
                 }
                 return "\x1b";
-            default:
-                break;
+            default: break;
         }
         if (c < 0x80) return std::string(1, static_cast<char>(c));
         // UTF-8: a character that exists in code page 437 arrives as its byte.

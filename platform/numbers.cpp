@@ -120,8 +120,8 @@ std::pair<char*, char*> roundedMagnitude(double v, int decimals, char* first, ch
     const bool tie = isDecimalTie(a, decimals);
     char* end = std::to_chars(first, last, a, std::chars_format::fixed, decimals + (tie ? 1 : 0)).ptr;
     if (!tie) return {first, end};
-    --end;                           // the 5
-    if (decimals == 0) --end;        // the point before it
+    --end;                     // the 5
+    if (decimals == 0) --end;  // the point before it
     for (char* q = end; q-- > first;) {
         if (*q == '.') continue;
         if (*q != '9') {
@@ -180,8 +180,7 @@ std::string numberText(double v, int maxDigits) {
             if (n <= e + 1) {
                 body = digits + std::string(static_cast<size_t>(e + 1 - n), '0');
             } else {
-                body = digits.substr(0, static_cast<size_t>(e + 1)) + "." +
-                       digits.substr(static_cast<size_t>(e + 1));
+                body = digits.substr(0, static_cast<size_t>(e + 1)) + "." + digits.substr(static_cast<size_t>(e + 1));
             }
         } else {
             body = "." + std::string(static_cast<size_t>(-e - 1), '0') + digits;

@@ -44,13 +44,13 @@ struct BasicError : std::exception {
 
 // Places reported behind " AT LINE ".
 namespace errorPlace {
-inline constexpr int kProgram = 1000;           // a fault of the program itself
-inline constexpr int kPrinterOpen = 1100;       // opening the printed output
-inline constexpr int kPrinterWrite = 1110;      // writing the printed output
-inline constexpr int kStationRead = 2100;       // reading a station data file
-inline constexpr int kDefaultWrite = 2300;      // writing DEFAULT.TID
-inline constexpr int kStationWrite = 6100;      // writing a new station's files
-inline constexpr int kConstantEntry = 6300;     // arithmetic of the station entry
+inline constexpr int kProgram = 1000;        // a fault of the program itself
+inline constexpr int kPrinterOpen = 1100;    // opening the printed output
+inline constexpr int kPrinterWrite = 1110;   // writing the printed output
+inline constexpr int kStationRead = 2100;    // reading a station data file
+inline constexpr int kDefaultWrite = 2300;   // writing DEFAULT.TID
+inline constexpr int kStationWrite = 6100;   // writing a new station's files
+inline constexpr int kConstantEntry = 6300;  // arithmetic of the station entry
 }  // namespace errorPlace
 
 // Thrown when the headless driver's keys are used up: the program ends as
@@ -124,7 +124,10 @@ public:
     // counts as one column like any other character.
     void write(std::string_view s);
     void lineEnd();
-    void writeLine(std::string_view s) { write(s); lineEnd(); }
+    void writeLine(std::string_view s) {
+        write(s);
+        lineEnd();
+    }
     // Advance to the next print zone (columns 1, 15, 29, ...); when fewer
     // columns are left than the blanks needed plus 14, end the line instead
     // (if anything is on it).
@@ -186,7 +189,7 @@ private:
 class Display {
 public:
     virtual ~Display() = default;
-    virtual void changed() = 0;         // the grid changed: redraw when it is time
+    virtual void changed() = 0;             // the grid changed: redraw when it is time
     virtual void beforeBlockingRead() = 0;  // the program waits for a key: show everything now
     // Rows about to leave the text area, for a view that keeps them (the
     // terminal's scrollback); the grid itself forgets them. Called before the
@@ -204,8 +207,8 @@ public:
     static constexpr int kCols = 80;
 
     Screen();
-    void cls();                        // blank rows 1-24, cursor to 1,1; row 25 kept
-    void locate(int row, int col);     // 1-based
+    void cls();                     // blank rows 1-24, cursor to 1,1; row 25 kept
+    void locate(int row, int col);  // 1-based
     void setCursorVisible(bool v);
     void setColors(int foreground, int background, int border);
     unsigned char charAt(int row, int col) const;
@@ -324,12 +327,10 @@ inline Screen& scr() { return console().screen; }
 // Reads one line after the prompt (with "? " added when asked). Backspace
 // edits; Enter ends. Unless stayOnLine, the cursor then moves to the start of
 // the next line.
-std::string inputLine(std::string_view prompt, bool addQuestionMark = false,
-                      bool stayOnLine = false);
+std::string inputLine(std::string_view prompt, bool addQuestionMark = false, bool stayOnLine = false);
 // A number: an empty answer is 0; an answer that is not a number is refused
 // with "?Redo from start" on the next line and the prompt is shown again.
-double inputNumber(std::string_view prompt, bool addQuestionMark = false,
-                   bool stayOnLine = false);
+double inputNumber(std::string_view prompt, bool addQuestionMark = false, bool stayOnLine = false);
 std::string waitKey();  // waits for any key and returns it
 std::string inkey();    // looks without waiting; "" when none
 

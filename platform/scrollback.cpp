@@ -15,8 +15,7 @@ const Scrollback::Line& Scrollback::at(std::uint64_t absolute) const {
 void Scrollback::keep(std::string_view row) {
     const auto slot = static_cast<std::size_t>(total_ % capacity_);
     const std::size_t block = slot / kBlockLines;
-    if (block == blocks_.size())
-        blocks_.emplace_back(new Line[std::min(kBlockLines, capacity_ - block * kBlockLines)]);
+    if (block == blocks_.size()) blocks_.emplace_back(new Line[std::min(kBlockLines, capacity_ - block * kBlockLines)]);
     Line& line = blocks_[block][slot % kBlockLines];
     const std::size_t n = std::min<std::size_t>(row.size(), kCols);
     std::copy_n(row.begin(), n, line.begin());
@@ -45,8 +44,10 @@ void Scrollback::up(std::size_t n) {
 void Scrollback::down(std::size_t n) {
     if (!top_) return;
     const std::uint64_t to = *top_ + n;
-    if (to >= end()) top_.reset();
-    else top_ = to;
+    if (to >= end())
+        top_.reset();
+    else
+        top_ = to;
 }
 
 void Scrollback::top() {
@@ -64,8 +65,8 @@ std::string Scrollback::viewRow(int r, const Screen& screen) const {
 }
 
 std::string Scrollback::marker() const {
-    std::string m = " SCROLLBACK: " + std::to_string(linesBack()) +
-                    " LINES UP.  PGUP/PGDN/HOME/END SCROLL, ANY OTHER KEY RETURNS.";
+    std::string m =
+        " SCROLLBACK: " + std::to_string(linesBack()) + " LINES UP.  PGUP/PGDN/HOME/END SCROLL, ANY OTHER KEY RETURNS.";
     m.resize(kCols, ' ');
     return m;
 }

@@ -23,7 +23,7 @@ class Screen;
 class Scrollback {
 public:
     static constexpr int kCols = 80;
-    static constexpr int kTextRows = 24;        // rows 1-24: the text area the view replaces
+    static constexpr int kTextRows = 24;         // rows 1-24: the text area the view replaces
     static constexpr int kPage = kTextRows - 1;  // a page keeps one line of the last one
     static constexpr int kWheelLines = 3;
     // Enough for a 480-day hourly table many times over, at 80 bytes a line:

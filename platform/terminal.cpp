@@ -29,10 +29,14 @@ enum class ScrollKey { none, lineUp, lineDown, pageUp, pageDown, top, bottom };
 ScrollKey scrollKeyOf(int rc, wint_t ch) {
     if (rc != KEY_CODE_YES) return ScrollKey::none;
     switch (ch) {
-        case KEY_PPAGE: case KEY_SPREVIOUS: return ScrollKey::pageUp;
-        case KEY_NPAGE: case KEY_SNEXT: return ScrollKey::pageDown;
-        case KEY_HOME: case KEY_SHOME: return ScrollKey::top;
-        case KEY_END: case KEY_SEND: return ScrollKey::bottom;
+        case KEY_PPAGE:
+        case KEY_SPREVIOUS: return ScrollKey::pageUp;
+        case KEY_NPAGE:
+        case KEY_SNEXT: return ScrollKey::pageDown;
+        case KEY_HOME:
+        case KEY_SHOME: return ScrollKey::top;
+        case KEY_END:
+        case KEY_SEND: return ScrollKey::bottom;
         default: return ScrollKey::none;
     }
 }
@@ -67,12 +71,10 @@ public:
         // where the terminal description lacks them (TERM=screen in tmux);
         // without this they would arrive as loose characters.
         static const std::pair<const char*, int> kKeys[] = {
-            {"\x1b[5;2~", KEY_SPREVIOUS}, {"\x1b[6;2~", KEY_SNEXT}, {"\x1b[5~", KEY_PPAGE},
-            {"\x1b[6~", KEY_NPAGE},       {"\x1b[1;2H", KEY_SHOME}, {"\x1b[1;2F", KEY_SEND},
-            {"\x1b[H", KEY_HOME},         {"\x1b[F", KEY_END},      {"\x1b[1~", KEY_HOME},
-            {"\x1b[4~", KEY_END},         {"\x1b[7~", KEY_HOME},    {"\x1b[8~", KEY_END},
-            {"\x1bOH", KEY_HOME},         {"\x1bOF", KEY_END},      {"\x1b[5$", KEY_SPREVIOUS},
-            {"\x1b[6$", KEY_SNEXT}};
+            {"\x1b[5;2~", KEY_SPREVIOUS}, {"\x1b[6;2~", KEY_SNEXT}, {"\x1b[5~", KEY_PPAGE},     {"\x1b[6~", KEY_NPAGE},
+            {"\x1b[1;2H", KEY_SHOME},     {"\x1b[1;2F", KEY_SEND},  {"\x1b[H", KEY_HOME},       {"\x1b[F", KEY_END},
+            {"\x1b[1~", KEY_HOME},        {"\x1b[4~", KEY_END},     {"\x1b[7~", KEY_HOME},      {"\x1b[8~", KEY_END},
+            {"\x1bOH", KEY_HOME},         {"\x1bOF", KEY_END},      {"\x1b[5$", KEY_SPREVIOUS}, {"\x1b[6$", KEY_SNEXT}};
         for (const auto& [seq, code] : kKeys) define_key(seq, code);
         // The wheel only: no click-delay, and clicks are not used.
         mouseinterval(0);
@@ -145,8 +147,10 @@ private:
         if (rc == KEY_CODE_YES && ch == KEY_MOUSE) {
             MEVENT ev{};
             if (getmouse(&ev) == OK) {
-                if (ev.bstate & BUTTON4_PRESSED) moveView(ScrollKey::lineUp);
-                else if (ev.bstate & BUTTON5_PRESSED) moveView(ScrollKey::lineDown);
+                if (ev.bstate & BUTTON4_PRESSED)
+                    moveView(ScrollKey::lineUp);
+                else if (ev.bstate & BUTTON5_PRESSED)
+                    moveView(ScrollKey::lineDown);
             }
             return false;
         }
@@ -186,9 +190,18 @@ private:
                 default: return false;
             }
         }
-        if (ch == '\n' || ch == '\r') { k = "\r"; return true; }
-        if (ch == 127 || ch == 8) { k = "\b"; return true; }
-        if (ch < 0x80) { k = std::string(1, static_cast<char>(ch)); return true; }
+        if (ch == '\n' || ch == '\r') {
+            k = "\r";
+            return true;
+        }
+        if (ch == 127 || ch == 8) {
+            k = "\b";
+            return true;
+        }
+        if (ch < 0x80) {
+            k = std::string(1, static_cast<char>(ch));
+            return true;
+        }
         const int b = unicodeToCp437(static_cast<char32_t>(ch));
         if (b < 0) return false;
         k = std::string(1, static_cast<char>(b));
@@ -304,8 +317,7 @@ void startFrontEnd(const FrontEndOptions& options) {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
     Screen& s = scr();
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGFPE, SIGBUS})
-        std::signal(sig, onSignal);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGFPE, SIGBUS}) std::signal(sig, onSignal);
     if (options.headless) {
         gHeadlessKeys = std::make_unique<HeadlessKeys>(0);
         gHeadlessDisplay = std::make_unique<HeadlessDisplay>(s, options.trace);

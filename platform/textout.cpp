@@ -6,9 +6,7 @@
 
 namespace selko {
 
-void raiseError(int number, int line, std::string detail) {
-    throw BasicError(number, line, std::move(detail));
-}
+void raiseError(int number, int line, std::string detail) { throw BasicError(number, line, std::move(detail)); }
 
 void TextOut::write(std::string_view s) {
     // A line end before any character that would stand beyond the width;

@@ -34,8 +34,13 @@ Civil civilOf(long long secondsSince1970) {
     const long long rest = secondsSince1970 - daysSince * 86400;
     const date::sys_days day{date::days{daysSince}};
     const date::year_month_day ymd{day};
-    return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day())), int(rest / 3600),
-            int(rest % 3600 / 60), int(rest % 60), int(date::weekday{day}.c_encoding())};
+    return {int(ymd.year()),
+            int(unsigned(ymd.month())),
+            int(unsigned(ymd.day())),
+            int(rest / 3600),
+            int(rest % 3600 / 60),
+            int(rest % 60),
+            int(date::weekday{day}.c_encoding())};
 }
 
 long long daysOf(const CivilDate& d) {
@@ -62,7 +67,8 @@ StationClock::StationClock(const Station& station, TimeMode requested, double st
     if (!zone_) {
         if (requested != TimeMode::Standard)
             notice = "the time zone of " + station.dataFileName + " is " +
-                     (station.timeZone.empty() ? std::string("unknown") : "not in the time-zone database (" + station.timeZone + ")") +
+                     (station.timeZone.empty() ? std::string("unknown")
+                                               : "not in the time-zone database (" + station.timeZone + ")") +
                      "; times are local standard time";
         mode_ = TimeMode::Standard;
         return;
@@ -74,8 +80,7 @@ StationClock::StationClock(const Station& station, TimeMode requested, double st
     // tzdata (the library only marks it non-zero), so the offset is taken
     // from a period that has none.
     auto info = zone_->get_info(SysSeconds{Seconds{epochStandardSeconds_}});
-    for (int i = 0; i < 8 && info.save != std::chrono::minutes{0}; ++i)
-        info = zone_->get_info(info.begin - Seconds{1});
+    for (int i = 0; i < 8 && info.save != std::chrono::minutes{0}; ++i) info = zone_->get_info(info.begin - Seconds{1});
     standardOffsetSeconds_ = info.offset.count();
 }
 
@@ -104,7 +109,8 @@ StationClock::Stamp StationClock::stamp(long long second) const {
     Stamp s;
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d", c.year, c.month, c.day, c.hour, c.minute);
     s.iso = buf;
-    const std::string seconds = c.second == 0 ? "" : ":" + std::string(1, char('0' + c.second / 10)) + char('0' + c.second % 10);
+    const std::string seconds =
+        c.second == 0 ? "" : ":" + std::string(1, char('0' + c.second / 10)) + char('0' + c.second % 10);
     s.iso += seconds;
     if (mode_ == TimeMode::Utc)
         s.iso += "Z";

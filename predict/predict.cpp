@@ -130,8 +130,7 @@ Request parseRequest(int argc, char** argv) {
     bool whatGiven = false;
     std::optional<std::string> nodal;
     const auto setWhat = [&](What w) {
-        if (whatGiven && r.what != w)
-            throw UsageError{"give only one of --events, --level, --every and --at"};
+        if (whatGiven && r.what != w) throw UsageError{"give only one of --events, --level, --every and --at"};
         whatGiven = true;
         r.what = w;
     };
@@ -175,25 +174,38 @@ Request parseRequest(int argc, char** argv) {
             setWhat(What::At);
             r.at.push_back(atArgument(value()));
             // more times may follow, up to the next option
-            while (!inlineValue && i + 1 < argc && !startsWith(argv[i + 1], "--")) r.at.push_back(atArgument(argv[++i]));
+            while (!inlineValue && i + 1 < argc && !startsWith(argv[i + 1], "--"))
+                r.at.push_back(atArgument(argv[++i]));
         } else if (a == "--format") {
             const std::string v = value();
-            if (v == "text") r.format = Format::Text;
-            else if (v == "csv") r.format = Format::Csv;
-            else if (v == "json") r.format = Format::Json;
-            else if (v == "ics") r.format = Format::Ics;
-            else throw UsageError{"--format: \"" + v + "\" is not text, csv, json or ics"};
+            if (v == "text")
+                r.format = Format::Text;
+            else if (v == "csv")
+                r.format = Format::Csv;
+            else if (v == "json")
+                r.format = Format::Json;
+            else if (v == "ics")
+                r.format = Format::Ics;
+            else
+                throw UsageError{"--format: \"" + v + "\" is not text, csv, json or ics"};
         } else if (a == "--time") {
             const std::string v = value();
-            if (v == "local") r.time = TimeMode::Local;
-            else if (v == "standard") r.time = TimeMode::Standard;
-            else if (v == "utc") r.time = TimeMode::Utc;
-            else throw UsageError{"--time: \"" + v + "\" is not local, standard or utc"};
+            if (v == "local")
+                r.time = TimeMode::Local;
+            else if (v == "standard")
+                r.time = TimeMode::Standard;
+            else if (v == "utc")
+                r.time = TimeMode::Utc;
+            else
+                throw UsageError{"--time: \"" + v + "\" is not local, standard or utc"};
         } else if (a == "--units") {
             const std::string v = value();
-            if (v == "metric") r.metric = true;
-            else if (v == "english") r.metric = false;
-            else throw UsageError{"--units: \"" + v + "\" is not metric or english"};
+            if (v == "metric")
+                r.metric = true;
+            else if (v == "english")
+                r.metric = false;
+            else
+                throw UsageError{"--units: \"" + v + "\" is not metric or english"};
         } else if (a == "--nodal") {
             nodal = value();
             if (*nodal != "interval" && *nodal != "year")
@@ -454,11 +466,13 @@ Output renderStation(const Request& r, Station station, const std::string& stamp
     } else {
         for (const AtTime& a : r.at) {
             const auto t = clock.hoursOf(a.date, a.secondsOfDay);
-            if (!t) throw UsageError{"--at: \"" + a.typed + "\" does not exist in " + clock.zoneName() +
-                                     " (the clock skips it for daylight saving)"};
+            if (!t)
+                throw UsageError{"--at: \"" + a.typed + "\" does not exist in " + clock.zoneName() +
+                                 " (the clock skips it for daylight saving)"};
             if (std::fabs(*t - p.endHours() / 2) > 240 * 24)
-                throw UsageError{"--at: \"" + a.typed +
-                                 "\" is more than 240 days from the middle of the interval; give --from and --to around it"};
+                throw UsageError{
+                    "--at: \"" + a.typed +
+                    "\" is more than 240 days from the middle of the interval; give --from and --to around it"};
             rows.push_back({std::llround(*t * 3600), std::nullopt, p.evaluate(*t)});
         }
     }
@@ -479,12 +493,14 @@ Output renderStation(const Request& r, Station station, const std::string& stamp
                     std::snprintf(buf, sizeof buf, "%s  %-19s %7s %s\n", s.text.c_str(), eventWords(*row.kind),
                                   fixed(row.at.value, units.value == "ft" ? 1 : 2).c_str(), units.value.c_str());
                 } else if (r.what == What::Every) {
-                    std::snprintf(buf, sizeof buf, "%s  %7s %-2s %8s %s\n", s.text.c_str(), fixed(row.at.value, 2).c_str(),
-                                  units.value.c_str(), fixed(row.at.rate, 3).c_str(), units.rate.c_str());
+                    std::snprintf(buf, sizeof buf, "%s  %7s %-2s %8s %s\n", s.text.c_str(),
+                                  fixed(row.at.value, 2).c_str(), units.value.c_str(), fixed(row.at.rate, 3).c_str(),
+                                  units.rate.c_str());
                 } else {
                     std::snprintf(buf, sizeof buf, "%s  %7s %-2s %8s %-4s %8s %s\n", s.text.c_str(),
                                   fixed(row.at.value, 2).c_str(), units.value.c_str(), fixed(row.at.rate, 3).c_str(),
-                                  units.rate.c_str(), fixed(row.at.acceleration, 3).c_str(), units.acceleration.c_str());
+                                  units.rate.c_str(), fixed(row.at.acceleration, 3).c_str(),
+                                  units.acceleration.c_str());
                 }
                 b += lead + buf;
                 break;
@@ -496,8 +512,8 @@ Output renderStation(const Request& r, Station station, const std::string& stamp
                 else if (r.what == What::Every)
                     b += fixed(row.at.value, 3) + "," + fixed(row.at.rate, 3) + "," + units.value + "," + units.rate;
                 else
-                    b += fixed(row.at.value, 3) + "," + fixed(row.at.rate, 3) + "," + fixed(row.at.acceleration, 4) + "," +
-                         units.value + "," + units.rate + "," + units.acceleration;
+                    b += fixed(row.at.value, 3) + "," + fixed(row.at.rate, 3) + "," + fixed(row.at.acceleration, 4) +
+                         "," + units.value + "," + units.rate + "," + units.acceleration;
                 b += "\r\n";
                 break;
             }
@@ -580,8 +596,8 @@ std::string textHead(const Request& r, const Station& s, const StationClock& clo
     char dates[64];
     std::snprintf(dates, sizeof dates, "%04d-%02d-%02d to %04d-%02d-%02d", r.first.year, r.first.month, r.first.day,
                   r.last.year, r.last.month, r.last.day);
-    std::string head = cp437ToUtf8(s.stationName) + "\n" + dates + ", times in " + when + ", " + u.quantity + " in " +
-                       u.value + "\n";
+    std::string head =
+        cp437ToUtf8(s.stationName) + "\n" + dates + ", times in " + when + ", " + u.quantity + " in " + u.value + "\n";
     if (r.what == What::Level) head += "Level " + fixed(r.level, 2) + " " + u.value + "\n";
     return head + "\n";
 }
@@ -675,8 +691,8 @@ int runPredict(int argc, char** argv) {
             if (r.format == Format::Csv) out.write(csvHead(r));
             if (r.format == Format::Json) out.write("[\n");
             if (r.format == Format::Ics)
-                out.write(icsLine("BEGIN:VCALENDAR") + icsLine("VERSION:2.0") + icsLine("PRODID:-//SELKO//selko predict//EN") +
-                          icsLine("CALSCALE:GREGORIAN"));
+                out.write(icsLine("BEGIN:VCALENDAR") + icsLine("VERSION:2.0") +
+                          icsLine("PRODID:-//SELKO//selko predict//EN") + icsLine("CALSCALE:GREGORIAN"));
             status = runAll(r, out, stamp);
             if (r.format == Format::Ics) out.write(icsLine("END:VCALENDAR"));
         } else {
@@ -698,7 +714,8 @@ int runPredict(int argc, char** argv) {
                     const std::string name = shortName(station);
                     out.write(icsLine("BEGIN:VCALENDAR") + icsLine("VERSION:2.0") +
                               icsLine("PRODID:-//SELKO//selko predict//EN") + icsLine("CALSCALE:GREGORIAN") +
-                              icsLine("X-WR-CALNAME:" + icsEscape("Tides - " + name)) + o.body + icsLine("END:VCALENDAR"));
+                              icsLine("X-WR-CALNAME:" + icsEscape("Tides - " + name)) + o.body +
+                              icsLine("END:VCALENDAR"));
                     break;
                 }
             }

@@ -88,8 +88,8 @@ std::vector<Event> findExtremes(const Predictor& p, double fromHours, double toH
 // value is monotonic between them) and refined by Brent's method on the
 // engine's value to 1e-6 h. For level 0 at a current station these are the
 // slack waters.
-std::vector<Event> findCrossings(const Predictor& p, const std::vector<Event>& extremes, double level,
-                                 double fromHours, double toHours, bool slack);
+std::vector<Event> findCrossings(const Predictor& p, const std::vector<Event>& extremes, double level, double fromHours,
+                                 double toHours, bool slack);
 
 // The minutes after 0 h of the first day at which an event at engine time t
 // is listed: the nearest minute, rounded as the table of highs and lows
@@ -126,9 +126,9 @@ public:
     const std::string& zoneName() const { return zoneName_; }
 
     struct Stamp {
-        std::string iso;   // 2026-12-13T04:12-05:00 (Z for UTC; no offset when the zone is unknown)
-        std::string text;  // 2026-12-13 Su 04:12 EST
-        std::string ics;   // 20261213T091200Z (floating, without Z, when the zone is unknown)
+        std::string iso;        // 2026-12-13T04:12-05:00 (Z for UTC; no offset when the zone is unknown)
+        std::string text;       // 2026-12-13 Su 04:12 EST
+        std::string ics;        // 20261213T091200Z (floating, without Z, when the zone is unknown)
         int offsetMinutes = 0;  // of the clock shown, from UTC (0 when unknown)
     };
     // An instant given in seconds after 0 h (standard time) of the first

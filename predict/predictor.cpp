@@ -28,7 +28,6 @@ EventKind extremeKind(const Station& s, const Evaluation& at) {
     return at.acceleration < 0 ? EventKind::MinEbb : EventKind::MaxEbb;
 }
 
-
 }  // namespace
 
 Predictor::Predictor(const Station& station, double startJulianDate, int days)
@@ -73,8 +72,8 @@ std::vector<Event> findExtremes(const Predictor& p, double fromHours, double toH
     return out;
 }
 
-std::vector<Event> findCrossings(const Predictor& p, const std::vector<Event>& extremes, double level,
-                                 double fromHours, double toHours, bool slack) {
+std::vector<Event> findCrossings(const Predictor& p, const std::vector<Event>& extremes, double level, double fromHours,
+                                 double toHours, bool slack) {
     std::vector<Event> out;
     const auto value = [&p](double t) { return p.evaluate(t).value; };
     for (size_t i = 0; i + 1 < extremes.size(); ++i) {

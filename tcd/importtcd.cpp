@@ -7,8 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -105,7 +105,6 @@ std::string upperCp437(std::string s) {
     return s;
 }
 
-
 // The engine's view of one station, for its year of highs and lows.
 struct EngineTables {
     ElementCoefficients coefficients;
@@ -145,8 +144,8 @@ private:
     std::map<int, std::optional<Station>> references_;
     std::map<int, std::string> referenceRefusal_;
     std::map<int, YearMeans> means_;
-    ConstituentArray speed_{};  // radians per hour, as menu H's conversion takes them
-    std::set<std::string> usedNames_;  // upper-case file names given in this run
+    ConstituentArray speed_{};                   // radians per hour, as menu H's conversion takes them
+    std::set<std::string> usedNames_;            // upper-case file names given in this run
     std::map<std::string, std::string> folder_;  // upper-case name -> name on disk
     std::map<std::string, size_t> refusals_;
     std::map<std::string, size_t> converted_;
@@ -223,7 +222,8 @@ std::optional<Station> Importer::convertReference(const Record& r, std::string& 
         st.KTIDTYP = r.levelUnits == "knots" ? 1 : 2;
         st.unitSystem = "ENGLISH";
         // Never a direction the data does not have (the header would show 361).
-        if (r.maxDirection < 0 || r.maxDirection >= kNoDirection || r.minDirection < 0 || r.minDirection >= kNoDirection) {
+        if (r.maxDirection < 0 || r.maxDirection >= kNoDirection || r.minDirection < 0 ||
+            r.minDirection >= kNoDirection) {
             reason = "current without a flood and ebb direction";
             return std::nullopt;
         }
@@ -267,7 +267,8 @@ std::optional<Station> Importer::convertReference(const Record& r, std::string& 
 
 const YearMeans& Importer::meansOf(int referenceNumber) {
     auto it = means_.find(referenceNumber);
-    if (it == means_.end()) it = means_.emplace(referenceNumber, meanHighsAndLows(*reference(referenceNumber), kMeansYear)).first;
+    if (it == means_.end())
+        it = means_.emplace(referenceNumber, meanHighsAndLows(*reference(referenceNumber), kMeansYear)).first;
     return it->second;
 }
 
@@ -338,7 +339,8 @@ std::optional<Station> Importer::convertSubordinate(const Record& r, std::string
             reason = "a tide station on a current reference";
             return std::nullopt;
         }
-        if (r.maxDirection < 0 || r.maxDirection >= kNoDirection || r.minDirection < 0 || r.minDirection >= kNoDirection) {
+        if (r.maxDirection < 0 || r.maxDirection >= kNoDirection || r.minDirection < 0 ||
+            r.minDirection >= kNoDirection) {
             reason = "current without a flood and ebb direction";
             return std::nullopt;
         }
@@ -444,7 +446,8 @@ std::optional<TcdImportSummary> Importer::run() {
         }
         for (int k = 1; k <= kConstituents; ++k) {
             // To the tenth the file keeps, then into one turn (359.96 is 0.0).
-            st->stationEpoch[k] = st->stationAmplitude[k] == 0 ? 0 : reduce360(std::round(st->stationEpoch[k] * 10) / 10);
+            st->stationEpoch[k] =
+                st->stationAmplitude[k] == 0 ? 0 : reduce360(std::round(st->stationEpoch[k] * 10) / 10);
         }
         bool fits = fitsStationFilePicture(st->Z0);
         for (int k = 1; k <= kConstituents; ++k) fits = fits && fitsStationFilePicture(st->stationAmplitude[k]);
@@ -472,15 +475,23 @@ std::optional<TcdImportSummary> Importer::run() {
 // US states and territories by their postal codes, for the 40 columns.
 const std::map<std::string, std::string>& stateCodes() {
     static const std::map<std::string, std::string> codes = {
-        {"ALABAMA", "AL"},        {"ALASKA", "AK"},         {"CALIFORNIA", "CA"},     {"CONNECTICUT", "CT"},
-        {"DELAWARE", "DE"},       {"FLORIDA", "FL"},        {"GEORGIA", "GA"},        {"HAWAII", "HI"},
-        {"LOUISIANA", "LA"},      {"MAINE", "ME"},          {"MARYLAND", "MD"},       {"MASSACHUSETTS", "MA"},
-        {"MISSISSIPPI", "MS"},    {"NEW HAMPSHIRE", "NH"},  {"NEW JERSEY", "NJ"},     {"NEW YORK", "NY"},
-        {"NORTH CAROLINA", "NC"}, {"OREGON", "OR"},         {"PENNSYLVANIA", "PA"},   {"RHODE ISLAND", "RI"},
-        {"SOUTH CAROLINA", "SC"}, {"TEXAS", "TX"},          {"VIRGINIA", "VA"},       {"WASHINGTON", "WA"},
-        {"PUERTO RICO", "PR"},    {"DISTRICT OF COLUMBIA", "DC"}, {"VIRGIN ISLANDS", "VI"},
-        {"AMERICAN SAMOA", "AS"}, {"GUAM", "GU"},           {"NORTHERN MARIANA ISLANDS", "MP"},
-        {"MICHIGAN", "MI"},       {"OHIO", "OH"},           {"WISCONSIN", "WI"},      {"MINNESOTA", "MN"},
+        {"ALABAMA", "AL"},        {"ALASKA", "AK"},
+        {"CALIFORNIA", "CA"},     {"CONNECTICUT", "CT"},
+        {"DELAWARE", "DE"},       {"FLORIDA", "FL"},
+        {"GEORGIA", "GA"},        {"HAWAII", "HI"},
+        {"LOUISIANA", "LA"},      {"MAINE", "ME"},
+        {"MARYLAND", "MD"},       {"MASSACHUSETTS", "MA"},
+        {"MISSISSIPPI", "MS"},    {"NEW HAMPSHIRE", "NH"},
+        {"NEW JERSEY", "NJ"},     {"NEW YORK", "NY"},
+        {"NORTH CAROLINA", "NC"}, {"OREGON", "OR"},
+        {"PENNSYLVANIA", "PA"},   {"RHODE ISLAND", "RI"},
+        {"SOUTH CAROLINA", "SC"}, {"TEXAS", "TX"},
+        {"VIRGINIA", "VA"},       {"WASHINGTON", "WA"},
+        {"PUERTO RICO", "PR"},    {"DISTRICT OF COLUMBIA", "DC"},
+        {"VIRGIN ISLANDS", "VI"}, {"AMERICAN SAMOA", "AS"},
+        {"GUAM", "GU"},           {"NORTHERN MARIANA ISLANDS", "MP"},
+        {"MICHIGAN", "MI"},       {"OHIO", "OH"},
+        {"WISCONSIN", "WI"},      {"MINNESOTA", "MN"},
         {"ILLINOIS", "IL"},       {"INDIANA", "IN"}};
     return codes;
 }
@@ -516,7 +527,8 @@ std::string fitStationName(const std::string& fullName, size_t width) {
     }
     name = trimmed(name);
     for (const char* suffix : {" (SUB)", " CURRENT"})
-        if (name.size() >= std::strlen(suffix) && name.compare(name.size() - std::strlen(suffix), std::string::npos, suffix) == 0)
+        if (name.size() >= std::strlen(suffix) &&
+            name.compare(name.size() - std::strlen(suffix), std::string::npos, suffix) == 0)
             name.erase(name.size() - std::strlen(suffix));
     std::vector<std::string> parts;
     for (size_t start = 0;;) {
@@ -627,8 +639,10 @@ YearMeans meanHighsAndLows(const Station& st, int year) {
             evaluateHeightCore(f, st.Z0, st.KTIDTYP, at, e);
             const bool high = prevRate > 0;
             if (st.isTide()) {
-                if (high) sumHigh += e[1], ++m.highs;
-                else sumLow += e[1], ++m.lows;
+                if (high)
+                    sumHigh += e[1], ++m.highs;
+                else
+                    sumLow += e[1], ++m.lows;
             } else if (high && e[1] > 0) {
                 sumHigh += e[1], ++m.highs;
             } else if (!high && e[1] < 0) {
@@ -652,8 +666,10 @@ void printSummary(TcdImportSummary& summary) {
     for (const auto& [k, n] : summary.refusals) refused += n;
     std::printf("converted %zu stations:", converted);
     for (const char* kind : {"tide references", "current references", "tide subordinates", "current subordinates"})
-        std::printf(" %zu %s%s", summary.converted[kind], kind, std::string(kind) == "current subordinates" ? "\n" : ",");
-    if (summary.twins) std::printf("left out %zu subordinate twins of reference stations (same NOS id)\n", summary.twins);
+        std::printf(" %zu %s%s", summary.converted[kind], kind,
+                    std::string(kind) == "current subordinates" ? "\n" : ",");
+    if (summary.twins)
+        std::printf("left out %zu subordinate twins of reference stations (same NOS id)\n", summary.twins);
     std::printf("refused %zu stations:\n", refused);
     std::vector<std::pair<size_t, std::string>> byCount;
     for (const auto& [k, n] : summary.refusals) byCount.emplace_back(n, k);

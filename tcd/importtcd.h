@@ -29,9 +29,9 @@ int runImportTcd(int argc, char** argv);
 struct TcdImportOptions {
     std::string file = kDefaultTcdFile;
     bool force = false;
-    std::string name;  // only stations whose name or id contains it
-    std::string kind;  // "", "tide", "current"
-    std::string type;  // "", "reference", "subordinate"
+    std::string name;      // only stations whose name or id contains it
+    std::string kind;      // "", "tide", "current"
+    std::string type;      // "", "reference", "subordinate"
     bool verbose = false;  // each refused station on standard error
 };
 struct TcdImportSummary {

@@ -149,8 +149,9 @@ inline ::testing::AssertionResult sameScreen(const std::vector<std::string>& row
         if (!moreE) eLine = "(the literal has no row " + std::to_string(row) + ")";
         if (!moreA) aLine = "";
         if (aLine != eLine || !moreE)
-            return ::testing::AssertionFailure() << "row " << row << ": expected \"" << eLine << "\", shown \""
-                                                 << aLine << "\"\n" << actual;
+            return ::testing::AssertionFailure()
+                   << "row " << row << ": expected \"" << eLine << "\", shown \"" << aLine << "\"\n"
+                   << actual;
     }
     return ::testing::AssertionFailure() << "the literal has more than 25 rows\n" << actual;
 }
@@ -177,7 +178,7 @@ struct StationFile {
     std::string stationLine = "TEST STATION";  // without the quotes
     std::string units = "ENGLISH";
     double floodAzimuth = 0, ebbAzimuth = 0, Z0 = 0;
-    int kind = 0;  // KTIDTYP
+    int kind = 0;                                        // KTIDTYP
     std::map<int, std::pair<double, double>> constants;  // index 1..37: amplitude, epoch in degrees
 
     // The file's bytes, where a test wants text: writeFile(p, station).

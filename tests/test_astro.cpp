@@ -89,8 +89,7 @@ TEST(Astro, PhasesComeInOrderAndOnlyInsideTheInterval) {
         EXPECT_LT(phases[i].time, to);
         if (i == 0) continue;
         // consecutive quarters: the next kind, 6 to 8.5 days later
-        EXPECT_EQ((static_cast<int>(phases[i].kind) - 2 + 4) % 4,
-                  (static_cast<int>(phases[i - 1].kind) - 2 + 1) % 4);
+        EXPECT_EQ((static_cast<int>(phases[i].kind) - 2 + 4) % 4, (static_cast<int>(phases[i - 1].kind) - 2 + 1) % 4);
         const auto gap = phases[i].time - phases[i - 1].time;
         EXPECT_GT(gap, hours(6 * 24));
         EXPECT_LT(gap, hours(8 * 24 + 12));

@@ -67,8 +67,7 @@ TEST(Calendar, DatesNormaliseToTheRightDayTextAndWeekday) {
         {-1600, 1, 1, {-1600, 1, 1, 1, "1600/01/01", 2451544.5 - 9 * 146097, "SA"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.year) + "/" + std::to_string(c.month) + "/" +
-                     std::to_string(c.day));
+        SCOPED_TRACE(std::to_string(c.year) + "/" + std::to_string(c.month) + "/" + std::to_string(c.day));
         expectRecord(dateOf(c.year, c.month, c.day), c.expected);
     }
 }
@@ -131,18 +130,15 @@ TEST(Calendar, EveryDayOfEightCenturiesRoundTrips) {
         fromJd.julianDate = jd;
         dateFromJulian(fromJd);
 
-        const bool leap = (expectedYear % 4 == 0 && expectedYear % 100 != 0) ||
-                          expectedYear % 400 == 0;
-        const bool ok = fromJd.year == expectedYear && fromJd.month == expectedMonth &&
-                        fromJd.day == expectedDay && fromJd.leapYear == (leap ? 1 : 0) &&
-                        fromJd.weekday == names[weekdayIndex] &&
-                        dateOf(fromJd.year, fromJd.month, fromJd.day).julianDate == jd &&
-                        day.julianDate == jd && day.text == fromJd.text;
+        const bool leap = (expectedYear % 4 == 0 && expectedYear % 100 != 0) || expectedYear % 400 == 0;
+        const bool ok = fromJd.year == expectedYear && fromJd.month == expectedMonth && fromJd.day == expectedDay &&
+                        fromJd.leapYear == (leap ? 1 : 0) && fromJd.weekday == names[weekdayIndex] &&
+                        dateOf(fromJd.year, fromJd.month, fromJd.day).julianDate == jd && day.julianDate == jd &&
+                        day.text == fromJd.text;
         if (!ok) {
             ++failures;
-            ADD_FAILURE() << "JD " << jd << " gave " << fromJd.text << " " << fromJd.weekday
-                          << ", expected " << expectedYear << "/" << expectedMonth << "/"
-                          << expectedDay << " " << names[weekdayIndex];
+            ADD_FAILURE() << "JD " << jd << " gave " << fromJd.text << " " << fromJd.weekday << ", expected "
+                          << expectedYear << "/" << expectedMonth << "/" << expectedDay << " " << names[weekdayIndex];
         }
 
         // The next day, as the reports advance a date: day + 1, then normalise.
@@ -168,9 +164,9 @@ TEST(Calendar, LeadingNumber) {
         double value;
     };
     const Case cases[] = {
-        {"2026", 2026},   {"  12ab", 12},  {"-3.5x", -3.5}, {"+7", 7},    {"08", 8},
-        {".5", 0.5},      {"5.", 5},       {"1.2.3", 1.2},  {"1 2", 1},   {" -", 0},
-        {"-.", 0},        {"abc", 0},      {"", 0},         {"/0", 0},    {"  -44", -44},
+        {"2026", 2026}, {"  12ab", 12}, {"-3.5x", -3.5}, {"+7", 7},  {"08", 8},
+        {".5", 0.5},    {"5.", 5},      {"1.2.3", 1.2},  {"1 2", 1}, {" -", 0},
+        {"-.", 0},      {"abc", 0},     {"", 0},         {"/0", 0},  {"  -44", -44},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

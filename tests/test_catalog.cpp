@@ -61,7 +61,8 @@ TEST(StationsCommand, TextNearAndErrors) {
     const fs::path dir = selko::test::makeTempDir("stations-cmd");
     fs::copy_file(fs::path(SELKO_SOURCE_DIR) / "stations" / "STALIST.T&C", dir / "STALIST.T&C");
     auto run = [&](const std::string& args, std::string& out) {
-        const std::string cmd = "cd '" + dir.string() + "' && '" + SELKO_BINARY + "' stations " + args + " > out.txt 2>/dev/null";
+        const std::string cmd =
+            "cd '" + dir.string() + "' && '" + SELKO_BINARY + "' stations " + args + " > out.txt 2>/dev/null";
         const int rc = std::system(cmd.c_str());
         out = selko::test::readFile(dir / "out.txt");
         return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;

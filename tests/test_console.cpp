@@ -46,7 +46,7 @@ TEST(Conventions, PictureFormats) {
         {"##.###", 100, "%100.000"},
         {"##.###", -10, "%-10.000"},
         {"##.###", 12.3456, "12.346"},
-        {"####.#", 0.25, "   0.3"},   // an exact tie goes away from zero
+        {"####.#", 0.25, "   0.3"},  // an exact tie goes away from zero
         {"####.#", -0.25, "  -0.3"},
         {"####.#", 7.46, "   7.5"},
         {"####.#", -0.4, "  -0.4"},
@@ -98,8 +98,8 @@ TEST(Conventions, PrintZonesColumnsAndControlBytes) {
     file.tab(10);
     EXPECT_EQ(file.column(), 10);
     file.tab(5);  // already past column 5: the line ends first
-    EXPECT_EQ(file.text(), "abc" + std::string(11, ' ') + std::string(60, 'x') + std::string(10, ' ') +
-                               "\n\r\r\n" + std::string(9, ' ') + "\r\n    ");
+    EXPECT_EQ(file.text(), "abc" + std::string(11, ' ') + std::string(60, 'x') + std::string(10, ' ') + "\n\r\r\n" +
+                               std::string(9, ' ') + "\r\n    ");
 
     Screen s;
     struct Case {

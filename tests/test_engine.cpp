@@ -8,8 +8,8 @@
 
 #include "DATEPRCS/dateprcs.h"
 #include "HGHTPRCS/hghtprcs.h"
-#include "tests/boston.h"
 #include "TRIGFNCT/trigfnct.h"
+#include "tests/boston.h"
 
 namespace selko {
 namespace {
@@ -34,8 +34,8 @@ AstroElements elementsFor(double start, double mid) {
     return a;
 }
 
-ConstituentFactors factorsFor(const AstroElements& a, const ConstituentArray& amplitude,
-                              const ConstituentArray& epoch, int KTIDTYP = 0) {
+ConstituentFactors factorsFor(const AstroElements& a, const ConstituentArray& amplitude, const ConstituentArray& epoch,
+                              int KTIDTYP = 0) {
     ConstituentFactors f;
     computeConstituentFactorsCore(a, amplitude, epoch, KTIDTYP, f);
     return f;
@@ -51,9 +51,7 @@ ConstituentFactors bostonFactors(double start, double mid) {
 }
 
 // Distance between two angles on the circle, radians.
-double angularDistance(double a, double b) {
-    return std::fabs(std::remainder(a - b, 6.283185307179586));
-}
+double angularDistance(double a, double b) { return std::fabs(std::remainder(a - b, 6.283185307179586)); }
 
 // ---- constant tables -------------------------------------------------------
 
@@ -62,8 +60,8 @@ TEST(ConstantTables, NamesAndCoefficientsInTableOrder) {
     std::array<std::string, kConstituents + 1> names;
     readConstantTablesCore(c, names);
     const std::pair<int, const char*> someNames[] = {
-        {1, "M2"},    {4, "K1"},    {8, "(MK)3"}, {16, "Lmbda2"}, {20, "Mm"},
-        {23, "MSf"},  {29, "(2Q)1"}, {31, "(2SM)2"}, {35, "K2"},  {37, "(MS)4"},
+        {1, "M2"},   {4, "K1"},     {8, "(MK)3"},   {16, "Lmbda2"}, {20, "Mm"},
+        {23, "MSf"}, {29, "(2Q)1"}, {31, "(2SM)2"}, {35, "K2"},     {37, "(MS)4"},
     };
     for (const auto& [k, name] : someNames) EXPECT_EQ(names[k], name) << k;
     struct Coefficient {
@@ -71,24 +69,30 @@ TEST(ConstantTables, NamesAndCoefficientsInTableOrder) {
         double value;
     };
     const Coefficient someCoefficients[] = {
-        {1, 3, -8.500E-13},  {1, 4, 3.90E-20},  {2, 3, 2.267E-13},     {2, 4, 0},
-        {3, 4, -2.60E-19},   {4, 3, 3.390E-13}, {5, 2, -0.0529539222}, {5, 3, 1.557E-12},
-        {6, 2, -0.00000035626}, {6, 4, 1.03E-20}, {7, 2, 0},           {7, 4, 0},
+        {1, 3, -8.500E-13},
+        {1, 4, 3.90E-20},
+        {2, 3, 2.267E-13},
+        {2, 4, 0},
+        {3, 4, -2.60E-19},
+        {4, 3, 3.390E-13},
+        {5, 2, -0.0529539222},
+        {5, 3, 1.557E-12},
+        {6, 2, -0.00000035626},
+        {6, 4, 1.03E-20},
+        {7, 2, 0},
+        {7, 4, 0},
     };
-    for (const Coefficient& k : someCoefficients)
-        EXPECT_EQ(c.a[k.row][k.column], k.value) << k.row << "," << k.column;
+    for (const Coefficient& k : someCoefficients) EXPECT_EQ(c.a[k.row][k.column], k.value) << k.row << "," << k.column;
 }
 
 // ---- astronomical elements --------------------------------------------------
 
 TEST(AstronomicalElements, AtThePolynomialEpochEqualTheirConstantTerms) {
     const AstroElements a = elementsFor(2415020, 2415020);
-    const double a0[8] = {0,          270.434164, 279.696678, 334.329556,
-                          281.220833, 259.183275, 23.452294,  5.1453964};
+    const double a0[8] = {0, 270.434164, 279.696678, 334.329556, 281.220833, 259.183275, 23.452294, 5.1453964};
     const double a1[5] = {0, 13.1763965268, 0.9856473354, 0.1114040803, 0.0000470684};
     for (int e = 1; e <= 7; ++e) EXPECT_NEAR(a.astroElement[e] * kDeg, a0[e], 1e-9) << e;
-    for (int e = 1; e <= 4; ++e)
-        EXPECT_NEAR(a.astroRate[e] * kDeg, a1[e] / 24, 1e-15 * a1[e]) << e;
+    for (int e = 1; e <= 4; ++e) EXPECT_NEAR(a.astroRate[e] * kDeg, a1[e] / 24, 1e-15 * a1[e]) << e;
     for (int e = 5; e <= 7; ++e) EXPECT_EQ(a.astroRate[e], 0) << e;
 }
 
@@ -99,8 +103,7 @@ TEST(AstronomicalElements, StayInOneTurnAndNodalTermsWithinTheirBounds) {
         const double start = 2451544.5 + 30.0 * n;
         const AstroElements a = elementsFor(start, start + 3.5);
         SCOPED_TRACE(start);
-        for (int e = 1; e <= 7; ++e)
-            EXPECT_TRUE(a.astroElement[e] >= 0 && a.astroElement[e] < twoPi) << e;
+        for (int e = 1; e <= 7; ++e) EXPECT_TRUE(a.astroElement[e] >= 0 && a.astroElement[e] < twoPi) << e;
         nMin = std::min(nMin, a.astroElement[5] * kDeg);
         nMax = std::max(nMax, a.astroElement[5] * kDeg);
         EXPECT_GT(a.I * kDeg, 18.0);
@@ -141,8 +144,7 @@ TEST(AstronomicalElements, OneDayIntervalCarriesThePerigeeHalfADay) {
 TEST(ConstituentFactors, SpeedsFollowTheElementRates) {
     const AstroElements a = elementsFor(julianDateOf(2026, 8, 15), julianDateOf(2026, 8, 15) + 3.5);
     const ConstituentFactors f = factorsFor(a, ConstituentArray{}, ConstituentArray{});
-    const double dT = kHourAngleRate, ds = a.astroRate[1], dh = a.astroRate[2],
-                 dp1 = a.astroRate[4];
+    const double dT = kHourAngleRate, ds = a.astroRate[1], dh = a.astroRate[2], dp1 = a.astroRate[4];
     const auto& speed = f.constituentSpeed;
     EXPECT_EQ(speed[2], 2 * 0.2617993877991494);
     EXPECT_EQ(speed[17], 0.2617993877991494);
@@ -156,15 +158,12 @@ TEST(ConstituentFactors, SpeedsFollowTheElementRates) {
 
     // The published speeds of all 37 constituents, degrees per hour.
     const double published[kConstituents + 1] = {
-        0,          28.984104, 30.0,      28.43973,  15.041069,  57.96821,  13.943035,
-        86.95232,   44.025173, 60.0,      57.423832, 28.512583,  90.0,      27.968208,
-        27.895355,  16.139101, 29.455626, 15.0,      14.496694,  15.5854435, 0.5443747,
-        0.0821373,  0.0410686, 1.0158958, 1.0980331, 13.471515,  13.398661, 29.958933,
-        30.041067,  12.854286, 14.958931, 31.015896, 43.47616,   29.528479, 42.92714,
-        30.082138,  115.93642, 58.984104,
+        0,         28.984104, 30.0,      28.43973,  15.041069, 57.96821,  13.943035, 86.95232,  44.025173, 60.0,
+        57.423832, 28.512583, 90.0,      27.968208, 27.895355, 16.139101, 29.455626, 15.0,      14.496694, 15.5854435,
+        0.5443747, 0.0821373, 0.0410686, 1.0158958, 1.0980331, 13.471515, 13.398661, 29.958933, 30.041067, 12.854286,
+        14.958931, 31.015896, 43.47616,  29.528479, 42.92714,  30.082138, 115.93642, 58.984104,
     };
-    for (int k = 1; k <= kConstituents; ++k)
-        EXPECT_NEAR(speed[k] * kDeg, published[k], 1e-5) << k;
+    for (int k = 1; k <= kConstituents; ++k) EXPECT_NEAR(speed[k] * kDeg, published[k], 1e-5) << k;
 }
 
 TEST(ConstituentFactors, PureSolarConstituentsHaveNoNodalCorrection) {
@@ -183,11 +182,9 @@ TEST(ConstituentFactors, PureSolarConstituentsHaveNoNodalCorrection) {
 
 TEST(ConstituentFactors, ArgumentsAreReducedAndDerivedFactorsCopied) {
     const double start = julianDateOf(2026, 8, 15);
-    const ConstituentFactors f =
-        factorsFor(elementsFor(start, start + 3.5), ConstituentArray{}, ConstituentArray{});
+    const ConstituentFactors f = factorsFor(elementsFor(start, start + 3.5), ConstituentArray{}, ConstituentArray{});
     for (int k = 1; k <= kConstituents; ++k)
-        EXPECT_TRUE(f.equilibriumArgument[k] >= 0 && f.equilibriumArgument[k] < 6.283185307179586)
-            << k;
+        EXPECT_TRUE(f.equilibriumArgument[k] >= 0 && f.equilibriumArgument[k] < 6.283185307179586) << k;
     const auto& n = f.nodeFactor;
     const double fM2 = n[1], fK1 = n[4], fO1 = n[6];
     struct Copy {
@@ -195,10 +192,18 @@ TEST(ConstituentFactors, ArgumentsAreReducedAndDerivedFactorsCopied) {
         double expected;
     };
     const Copy copies[] = {
-        {3, fM2},                {5, std::pow(fM2, 2)}, {7, std::pow(fM2, 3)},
-        {8, fM2 * fK1},          {10, std::pow(fM2, 2)}, {23, n[20]},
-        {25, fO1},               {26, fO1},            {29, fO1},
-        {32, std::pow(fM2, 1.5)}, {34, std::pow(fM2, 2) * fK1}, {36, std::pow(fM2, 4)},
+        {3, fM2},
+        {5, std::pow(fM2, 2)},
+        {7, std::pow(fM2, 3)},
+        {8, fM2 * fK1},
+        {10, std::pow(fM2, 2)},
+        {23, n[20]},
+        {25, fO1},
+        {26, fO1},
+        {29, fO1},
+        {32, std::pow(fM2, 1.5)},
+        {34, std::pow(fM2, 2) * fK1},
+        {36, std::pow(fM2, 4)},
         {37, fM2},
     };
     for (const Copy& c : copies) EXPECT_DOUBLE_EQ(n[c.k], c.expected) << c.k;
@@ -218,8 +223,7 @@ TEST(ConstituentFactors, NodeFactorsSpanTheirNodalCycle) {
             hi[j] = std::max(hi[j], f.nodeFactor[index[j]]);
         }
         // (OO)1 and M1 (through 1/Qa, which follows the perigee) swing widest.
-        for (int k = 1; k <= kConstituents; ++k)
-            EXPECT_TRUE(f.nodeFactor[k] > 0.4 && f.nodeFactor[k] < 2.5) << k;
+        for (int k = 1; k <= kConstituents; ++k) EXPECT_TRUE(f.nodeFactor[k] > 0.4 && f.nodeFactor[k] < 2.5) << k;
     }
     // Bounds of the classical tables, and the extremes are actually reached.
     const double bound[3][2] = {{0.96, 1.04}, {0.88, 1.12}, {0.80, 1.20}};
@@ -259,8 +263,8 @@ TEST(ConstituentFactors, HydraulicAmplitudeSumIsARoot) {
         double expected;
     };
     const Case cases[] = {
-        {1, 1, 1, 1, 2, 2},    {1, 1, 1, 1, 0, 4},  {1.5, 0.5, 0.25, 0.25, 1, 2.5},
-        {-3, 1, 0, 0, 2, 0},   {-3, 1, 0, 0, 0, -2}, {0, 0, 0, 0, 2, 0},
+        {1, 1, 1, 1, 2, 2},  {1, 1, 1, 1, 0, 4},   {1.5, 0.5, 0.25, 0.25, 1, 2.5},
+        {-3, 1, 0, 0, 2, 0}, {-3, 1, 0, 0, 0, -2}, {0, 0, 0, 0, 2, 0},
     };
     for (const Case& c : cases) {
         ConstituentArray amplitude{};
@@ -341,8 +345,8 @@ TEST(Evaluation, HydraulicSquareRootLaw) {
         Result expected;
     };
     const Case cases[] = {
-        {5, 2, 0, {-2, 3, 4}},       {5, 2, 1.5, {-0.5, 3, 4}},  {5, 0, 0, {-4, 3, 4}},
-        {5, 1, 0.5, {-3.5, 3, 4}},   {0, 2, 0, {0, 0, 0}},       {0, 2, 0.75, {0.75, 0, 0}},
+        {5, 2, 0, {-2, 3, 4}},     {5, 2, 1.5, {-0.5, 3, 4}}, {5, 0, 0, {-4, 3, 4}},
+        {5, 1, 0.5, {-3.5, 3, 4}}, {0, 2, 0, {0, 0, 0}},      {0, 2, 0.75, {0.75, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.A) + " type " + std::to_string(c.KTIDTYP));
@@ -432,16 +436,13 @@ TEST(Evaluation, BostonAgreesWithPublishedPredictions) {
         double t, height;
     };
     const Published published[] = {
-        {2026, 0, 3.324},   {2026, 7, -0.158}, {2026, 13, 3.208},
-        {2026, 79, 1.032},  {2026, 159, 1.802}, {2036, 0, 0.744},
-        {2036, 7, 1.915},   {2036, 13, 1.251},  {2036, 79, 2.777},
-        {2036, 159, 0.357},
+        {2026, 0, 3.324}, {2026, 7, -0.158}, {2026, 13, 3.208}, {2026, 79, 1.032}, {2026, 159, 1.802},
+        {2036, 0, 0.744}, {2036, 7, 1.915},  {2036, 13, 1.251}, {2036, 79, 2.777}, {2036, 159, 0.357},
     };
     for (const Published& p : published) {
         const double start = julianDateOf(p.year, 8, 15);
         const ConstituentFactors f = bostonFactors(start, start + 3.5);
-        EXPECT_NEAR(evaluate(f, kBostonZ0, 0, p.t).value, p.height, 0.015)
-            << p.year << " t=" << p.t;
+        EXPECT_NEAR(evaluate(f, kBostonZ0, 0, p.t).value, p.height, 0.015) << p.year << " t=" << p.t;
     }
 }
 

@@ -54,8 +54,8 @@ TEST(FactorDisplay, ElementsScreenAndItsPrintedCopy) {
     EXPECT_EQ(rows[4], "     ELEMENTS EVALUATED AT START  OF INTERVAL, JD        2451544.50");
     EXPECT_EQ(rows[11], "     ELEMENTS EVALUATED AT MIDDLE OF INTERVAL, JD        2451548.00");
     const std::pair<int, const char*> labels[] = {
-        {6, "     MEAN LONGITUDE OF MOON           (s)   "}, {7, "     MEAN LONGITUDE OF SUN            (h)   "},
-        {8, "     MEAN LONGITUDE OF LUNAR PERIGEE  (p)   "}, {9, "     MEAN LONGITUDE OF SOLAR PERIGEE  (p1)  "},
+        {6, "     MEAN LONGITUDE OF MOON           (s)   "},  {7, "     MEAN LONGITUDE OF SUN            (h)   "},
+        {8, "     MEAN LONGITUDE OF LUNAR PERIGEE  (p)   "},  {9, "     MEAN LONGITUDE OF SOLAR PERIGEE  (p1)  "},
         {13, "     LONGITUDE OF NODE OF LUNAR ORBIT (N)   "}, {14, "     OBLIQUITY OF ECLIPTIC            (w)   "},
         {15, "     INCLINATION OF LUNAR ORBIT       (i)   "}, {17, "     OBLIQUITY OF LUNAR ORBIT         (I)   "},
         {18, "     RT. ASC. OF INTERSECTION         (NU)  "}, {19, "     LONG. IN ORBIT OF INTERSECTION   (XI)  "},
@@ -165,7 +165,8 @@ TEST(FactorDisplay, AzimuthLineByKind) {
         const std::string expected =
             "      CONSTITUENT FACTORS FOR 2000/01/01 - 2000/01/08\r\n" +
             std::string(kind == 1 || kind == 2 ? "\r\n      AZIMUTH AT FLOOD(+) =  45, AT EBB(-) = 225\r\n" : "") +
-            "\r\n" + z0 + "\r\n      CONST.  B/H     K'       EQULB ARG    NODE FCT   SPEED\r\n\r\n      M2       4.000  100.0";
+            "\r\n" + z0 +
+            "\r\n      CONST.  B/H     K'       EQULB ARG    NODE FCT   SPEED\r\n\r\n      M2       4.000  100.0";
         EXPECT_NE(r.printed.find(expected), std::string::npos) << r.printed.substr(0, 600);
         const bool onScreen = r.result.screen.find("AZIMUTH AT FLOOD(+) =  45, AT EBB(-) = 225") != std::string::npos;
         EXPECT_EQ(onScreen, kind == 1 || kind == 2);

@@ -41,8 +41,8 @@ void prepareStation(const fs::path& file) {
     julianFromDate(state.endDate);
     state.midJD = (state.startDate.julianDate + state.endDate.julianDate) / 2;
     computeAstronomicalElementsCore(state.elementCoefficients, state.startDate.julianDate, state.midJD, state.astro);
-    computeConstituentFactorsCore(state.astro, state.station.stationAmplitude, state.station.stationEpoch, state.station.KTIDTYP,
-                                  state.factors);
+    computeConstituentFactorsCore(state.astro, state.station.stationAmplitude, state.station.stationEpoch,
+                                  state.station.KTIDTYP, state.factors);
 }
 
 struct Walk {
@@ -152,14 +152,14 @@ TEST(FixedStep, RoundsAlikeOnlyWithoutABoundaryInBetween) {
         bool alike;
     } cases[] = {
         {1.21, 1.24, 1, true},
-        {1.24, 1.21, 1, true},       // either order
-        {1.24, 1.26, 1, false},      // 1.25 in between
+        {1.24, 1.21, 1, true},   // either order
+        {1.24, 1.26, 1, false},  // 1.25 in between
         {-1.24, -1.21, 1, true},
         {-1.24, -1.26, 1, false},
         {0.04, 0.01, 1, true},
-        {-0.01, 0.01, 1, false},     // "-0.0" against "0.0"
-        {-0.0, 0.0, 1, true},        // negative zero prints without a sign
-        {0.25, 0.25, 1, false},      // exactly a tie: left to the exact value
+        {-0.01, 0.01, 1, false},  // "-0.0" against "0.0"
+        {-0.0, 0.0, 1, true},     // negative zero prints without a sign
+        {0.25, 0.25, 1, false},   // exactly a tie: left to the exact value
         {0.2499999999, 0.2499999998, 1, true},
         {0.2499999999999999, 0.2499999999999998, 1, false},  // within the margin
         {9.994, 9.9949, 2, true},
@@ -202,8 +202,8 @@ Paths runBoth(const fs::path& station, const std::string& report) {
     for (bool exact : {false, true}) {
         auto dir = makeTempDir("fixedstep");
         for (const auto& f : fs::directory_iterator(kStationDir)) fs::copy(f.path(), dir / f.path().filename());
-        const std::string keys = kPassTitle + "N\r" + "x" + "J\rF\rOUT.TXT\r" + "E\rS" +
-                                 station.filename().string() + "\r" + "F\r2026/01/01\r2027/04/25\r" + report;
+        const std::string keys = kPassTitle + "N\r" + "x" + "J\rF\rOUT.TXT\r" + "E\rS" + station.filename().string() +
+                                 "\r" + "F\r2026/01/01\r2027/04/25\r" + report;
         std::vector<std::string> args = {"--today", "2026-12-13"};
         if (exact) args.push_back("--exact-steps");
         const RunResult r = runSelko(dir, keys, args);

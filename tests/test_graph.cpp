@@ -124,8 +124,10 @@ Size svgSize(const std::string& xml) {
             continue;
         }
         const std::string name = tag.substr(0, tag.find_first_of(" \t\n/"));
-        if (rootTag.empty()) rootTag = tag;
-        else if (open.empty()) ADD_FAILURE() << "second root element " << name;
+        if (rootTag.empty())
+            rootTag = tag;
+        else if (open.empty())
+            ADD_FAILURE() << "second root element " << name;
         if (tag.back() != '/') open.push_back(name);
     }
     EXPECT_TRUE(open.empty()) << "unclosed elements";
@@ -169,7 +171,7 @@ TEST_F(GraphTest, WritesEachFormatAtTheAskedSize) {
         int width, height;
     };
     const std::vector<Case> cases = {
-        {{"--format", "png"}, "9414290.png", 1200, 600},  // default name and size
+        {{"--format", "png"}, "9414290.png", 1200, 600},                                  // default name and size
         {{"--width", "900", "--height", "450", "-o", "week.svg"}, "week.svg", 900, 450},  // format from the name
         {{"--format", "pdf", "--width", "1000", "--height", "500", "-o", "out.bin"}, "out.bin", 1000, 500},
         {{"--format", "PNG", "--width", "640", "--height", "480", "-o", "small.png"}, "small.png", 640, 480},
@@ -215,7 +217,7 @@ TEST_F(GraphTest, RefusesWhatItCannotDrawAndWritesNothing) {
         {{"NOSUCH.TID", "-o", "x.png"}, 1, "cannot read station file NOSUCH.TID"},
         {{"9414290.TID", "--from", "2026-02-30", "-o", "x.png"}, 2, "--from needs a date"},
         {{"9414290.TID", "--from", "2026-08-15", "--to", "2026-08-14", "-o", "x.png"}, 2, "--to comes before --from"},
-                {{"9414290.TID", "--from", "2026-01-01", "--to", "2027-01-02", "-o", "x.png"}, 2, "at most 366 days"},
+        {{"9414290.TID", "--from", "2026-01-01", "--to", "2027-01-02", "-o", "x.png"}, 2, "at most 366 days"},
         {{"9414290.TID", "--format", "gif", "-o", "x.png"}, 2, "png, svg or pdf"},
         {{"9414290.TID", "--width", "50", "-o", "x.png"}, 2, "200 to 8000"},
         {{"9414290.TID", "--height", "12abc", "-o", "x.png"}, 2, "200 to 8000"},
@@ -259,8 +261,8 @@ std::string entryText(const TideEvent& e, int decimals) {
     const year_month_day ymd{sys_days(days(m / 1440))};
     char b[64];
     std::snprintf(b, sizeof b, "%04d/%02u/%02u %02lld%02lld %.*f", static_cast<int>(ymd.year()),
-                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), m % 1440 / 60, m % 60,
-                  decimals, e.value);
+                  static_cast<unsigned>(ymd.month()), static_cast<unsigned>(ymd.day()), m % 1440 / 60, m % 60, decimals,
+                  e.value);
     return b;
 }
 
@@ -282,14 +284,15 @@ TEST_F(GraphTest, MarksTheSameHighsAndLowsAsTheDialoguesTable) {
 
 TEST_F(GraphTest, HighsAndLowsAgreeWithNoaasPublishedOnes) {
     const StationGraph sg = sanFranciscoWeek();
-    const auto file = nlohmann::json::parse(readFile(kSource / "tests/data/noaa/9414290/hilo_2026-08-15_2026-08-21.json"));
+    const auto file =
+        nlohmann::json::parse(readFile(kSource / "tests/data/noaa/9414290/hilo_2026-08-15_2026-08-21.json"));
     std::vector<TideEvent> published;
     for (const auto& e : file.at("predictions")) {
         int y = 0, mo = 0, d = 0, h = 0, mi = 0;
         std::sscanf(e["t"].get<std::string>().c_str(), "%d-%d-%d %d:%d", &y, &mo, &d, &h, &mi);
         // UTC to the station's standard time, UTC-8
-        const double minute = static_cast<double>(sys_days(year(y) / mo / d).time_since_epoch().count()) * 1440 +
-                              h * 60 + mi - 480;
+        const double minute =
+            static_cast<double>(sys_days(year(y) / mo / d).time_since_epoch().count()) * 1440 + h * 60 + mi - 480;
         if (minute < sg.input.fromMinute) continue;
         published.push_back({e["type"] == "H" ? TideEventKind::High : TideEventKind::Low, minute,
                              std::stod(e["v"].get<std::string>())});
@@ -313,7 +316,10 @@ TEST_F(GraphTest, HighsAndLowsAgreeWithNoaasPublishedOnes) {
 TEST_F(GraphTest, CurrentStationHasSlackWaterHalfWayBetweenFloodAndEbb) {
     std::string text = "15,195\r\n0,1\r\n2,30\r\n";
     for (int i = 2; i <= kConstituents; ++i) text += "0,0\r\n";
-    text += "\"TEST CURRENT---------------------------- 37\xF8" "48.0'N 122\xF8" "30.0'W--(CURR.TID)\"\r\n\"ENGLISH\"\r\n";
+    text +=
+        "\"TEST CURRENT---------------------------- 37\xF8"
+        "48.0'N 122\xF8"
+        "30.0'W--(CURR.TID)\"\r\n\"ENGLISH\"\r\n";
     writeFile(dir_ / "CURR.TID", text);
     const StationGraph sg = sanFranciscoWeek("CURR.TID");
     const GraphInput& g = sg.input;
@@ -435,7 +441,6 @@ TEST(GraphRender, DrawsDegenerateInputsInEveryFormat) {
     EXPECT_THROW(renderGraph(flat, Format::Png, 0, 600), std::runtime_error);
     EXPECT_THROW(renderGraph(flat, Format::Png, 40000, 600), std::runtime_error);
 }
-
 
 // Pixels differing by more than 48 in a channel between two PNGs of the
 // same size (every pixel when the sizes differ).

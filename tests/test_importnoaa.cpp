@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <sstream>
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -28,11 +28,11 @@ struct NoaaName {
     int index;
 };
 const std::vector<NoaaName> kNoaaNames = {
-    {"MS4", 37}, {"M8", 36},  {"K2", 35},   {"2MK3", 34}, {"L2", 33},  {"M3", 32},   {"2SM2", 31}, {"P1", 30},
-    {"2Q1", 29}, {"R2", 28},  {"T2", 27},   {"Q1", 26},   {"Rho", 25}, {"MF", 24},   {"MSF", 23},  {"SA", 22},
-    {"SSA", 21}, {"mm", 20},  {"J1", 19},   {"M1", 18},   {"S1", 17},  {"LAM2", 16}, {"OO1", 15},  {"2N2", 14},
-    {"MU2", 13}, {"S6", 12},  {"nu2", 11},  {"MN4", 10},  {"S4", 9},   {"MK3", 8},   {"M6", 7},    {"O1", 6},
-    {"M4", 5},   {"K1", 4},   {"N2", 3},    {"S2", 2},    {"M2", 1},
+    {"MS4", 37}, {"M8", 36}, {"K2", 35},  {"2MK3", 34}, {"L2", 33},  {"M3", 32},   {"2SM2", 31}, {"P1", 30},
+    {"2Q1", 29}, {"R2", 28}, {"T2", 27},  {"Q1", 26},   {"Rho", 25}, {"MF", 24},   {"MSF", 23},  {"SA", 22},
+    {"SSA", 21}, {"mm", 20}, {"J1", 19},  {"M1", 18},   {"S1", 17},  {"LAM2", 16}, {"OO1", 15},  {"2N2", 14},
+    {"MU2", 13}, {"S6", 12}, {"nu2", 11}, {"MN4", 10},  {"S4", 9},   {"MK3", 8},   {"M6", 7},    {"O1", 6},
+    {"M4", 5},   {"K1", 4},  {"N2", 3},   {"S2", 2},    {"M2", 1},
 };
 
 // Amplitude and epoch given to constituent k of the table in the fixtures.
@@ -42,12 +42,8 @@ double epochFor(int k) { return k * 9.5 + 0.3; }
 json constituent(const std::string& name, double amplitude, double phaseLocal, int number) {
     // phase_GMT differs from phase_local and "number" from the table index:
     // only the name and phase_local may decide.
-    return {{"number", number},
-            {"name", name},
-            {"amplitude", amplitude},
-            {"phase_GMT", phaseLocal + 75.0},
-            {"phase_local", phaseLocal},
-            {"speed", 15.0}};
+    return {{"number", number},          {"name", name}, {"amplitude", amplitude}, {"phase_GMT", phaseLocal + 75.0},
+            {"phase_local", phaseLocal}, {"speed", 15.0}};
 }
 
 // Temporary folders of one test, removed with it.
@@ -88,7 +84,11 @@ struct Fixture {
         writeFile(dir / "datums.json", datums.dump(1));
         json station = {{"count", 1},
                         {"stations",
-                         {{{"id", id}, {"name", name}, {"state", stateCode}, {"lat", lat}, {"lng", lng},
+                         {{{"id", id},
+                           {"name", name},
+                           {"state", stateCode},
+                           {"lat", lat},
+                           {"lng", lng},
                            {"details", {{"timezone", -5.0}}}}}}};
         writeFile(dir / "station.json", station.dump(1));
         return dir;
@@ -173,13 +173,19 @@ TEST(ImportNoaa, StationLinePositions) {
     };
     const std::vector<Case> cases = {
         {"8443970", "Boston", "MA", 42.35389, -71.05028,
-         "\"BOSTON, MA------------------------------ 42\xF8" "21.2'N 071\xF8" "03.0'W--(8443970.TID )\""},
+         "\"BOSTON, MA------------------------------ 42\xF8"
+         "21.2'N 071\xF8"
+         "03.0'W--(8443970.TID )\""},
         // south and east; minutes that round up into the next degree
         {"A1", "Sydney (Fort Denison)", "", -33.85, 151.99999,
-         "\"SYDNEY (FORT DENISON)------------------- 33\xF8" "51.0'S 152\xF8" "00.0'E--(A1.TID      )\""},
+         "\"SYDNEY (FORT DENISON)------------------- 33\xF8"
+         "51.0'S 152\xF8"
+         "00.0'E--(A1.TID      )\""},
         // a long name is cut at 40 characters; a double quote would end the item
         {"9999999", "A \"very\" long station name that runs past forty", "XX", 0.05, -0.0,
-         "\"A 'VERY' LONG STATION NAME THAT RUNS PAS 00\xF8" "03.0'N 000\xF8" "00.0'E--(9999999.TID )\""},
+         "\"A 'VERY' LONG STATION NAME THAT RUNS PAS 00\xF8"
+         "03.0'N 000\xF8"
+         "00.0'E--(9999999.TID )\""},
     };
     for (const auto& c : cases) {
         Fixture f;
@@ -207,7 +213,7 @@ TEST(ImportNoaa, Z0IsMeanSeaLevelAboveTheChosenDatum) {
         std::string line2, line41;
     };
     const std::vector<Case> cases = {
-        {{}, "meters", "meters", " 1.586   0", "\"METRIC\""},                    // 2.660 - 1.074
+        {{}, "meters", "meters", " 1.586   0", "\"METRIC\""},  // 2.660 - 1.074
         {{"--datum", "MSL"}, "meters", "meters", " 0.000   0", "\"METRIC\""},
         {{"--datum", "MTL"}, "meters", "meters", " 0.036   0", "\"METRIC\""},   // 2.660 - 2.624
         {{"--datum=mlw"}, "meters", "meters", " 1.482   0", "\"METRIC\""},      // 2.660 - 1.178
@@ -240,11 +246,15 @@ TEST(ImportNoaa, RefusesIncompleteOrUnknownDataAndWritesNothing) {
         std::string named;  // the message names it
     };
     const std::vector<Case> cases = {
-        {"unknown constituent", [](Fixture& f) { f.constituents.push_back(constituent("MA4", 0.01, 10, 38)); }, {},
+        {"unknown constituent",
+         [](Fixture& f) { f.constituents.push_back(constituent("MA4", 0.01, 10, 38)); },
+         {},
          "MA4"},
         {"missing constituent", [](Fixture& f) { f.constituents.erase(f.constituents.begin() + 1); }, {}, "M8"},
-        {"constituent given twice", [](Fixture& f) { f.constituents.push_back(constituent("k1", 0.1, 10, 4)); },
-         {}, "K1"},
+        {"constituent given twice",
+         [](Fixture& f) { f.constituents.push_back(constituent("k1", 0.1, 10, 4)); },
+         {},
+         "K1"},
         {"unknown units", [](Fixture& f) { f.units = "fathoms"; }, {}, "fathoms"},
         {"unknown datum", [](Fixture&) {}, {"--datum", "NAVD88"}, "NAVD88"},
         {"datum without a value", [](Fixture&) {}, {"--datum", "LAT"}, "LAT"},
@@ -339,9 +349,9 @@ const fs::path kCurrentData = fs::path(SELKO_SOURCE_DIR "/tests/data/noaa-curren
 constexpr double kKnot = 185200.0 / 3600.0;  // cm/s
 
 struct CurrentEvent {
-    double jd;    // local standard time (UTC-8)
+    double jd;  // local standard time (UTC-8)
     double knots;
-    char kind;    // 'f' flood, 'e' ebb, 's' slack
+    char kind;  // 'f' flood, 'e' ebb, 's' slack
 };
 
 std::vector<CurrentEvent> publishedCurrentEvents() {
@@ -467,12 +477,13 @@ TEST(ImportNoaaCurrents, GoldenGateBin17MatchesNoaasFloodsEbbsAndSlacks) {
         std::sort(v.begin(), v.end());
         return v.empty() ? 0 : v[v.size() / 2];
     };
-    std::printf("SFB1202 bin 17, %zu maxima and %zu slacks: maximum time median %.1f worst %.1f min, speed median "
-                "%.4f worst %.4f kn; slack time median %.1f worst %.1f min\n",
-                maxMinutes.size(), slackMinutes.size(), med(maxMinutes),
-                *std::max_element(maxMinutes.begin(), maxMinutes.end()), med(knots),
-                *std::max_element(knots.begin(), knots.end()), med(slackMinutes),
-                *std::max_element(slackMinutes.begin(), slackMinutes.end()));
+    std::printf(
+        "SFB1202 bin 17, %zu maxima and %zu slacks: maximum time median %.1f worst %.1f min, speed median "
+        "%.4f worst %.4f kn; slack time median %.1f worst %.1f min\n",
+        maxMinutes.size(), slackMinutes.size(), med(maxMinutes),
+        *std::max_element(maxMinutes.begin(), maxMinutes.end()), med(knots),
+        *std::max_element(knots.begin(), knots.end()), med(slackMinutes),
+        *std::max_element(slackMinutes.begin(), slackMinutes.end()));
 }
 
 TEST(ImportNoaaCurrents, UnknownBinIsRefusedWithTheBinsThereAre) {

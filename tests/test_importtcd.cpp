@@ -45,7 +45,7 @@ CommandResult runCommand(const fs::path& dir, const std::string& args) {
 struct Summary {
     std::map<std::string, int> converted;  // "tide references", ...
     int twins = 0;
-    std::map<std::string, int> refused;    // reason -> count
+    std::map<std::string, int> refused;  // reason -> count
     int refusedTotal = 0;
 };
 
@@ -121,20 +121,20 @@ std::vector<DbStation> readDatabase(std::map<std::string, double>& speeds) {
 // Standard offsets of the database's zones (hours east), from the zones'
 // definitions, independent of the system's time-zone files.
 const std::map<std::string, double> kZoneHours = {
-    {"America/New_York", -5}, {"America/Chicago", -6},  {"America/Los_Angeles", -8}, {"America/Juneau", -9},
-    {"America/Anchorage", -9}, {"America/Nome", -9},    {"America/Yakutat", -9},     {"America/Adak", -10},
+    {"America/New_York", -5},  {"America/Chicago", -6},   {"America/Los_Angeles", -8}, {"America/Juneau", -9},
+    {"America/Anchorage", -9}, {"America/Nome", -9},      {"America/Yakutat", -9},     {"America/Adak", -10},
     {"Pacific/Honolulu", -10}, {"Pacific/Johnston", -10}, {"America/Puerto_Rico", -4}, {"America/St_Thomas", -4},
     {"Pacific/Majuro", 12},    {"Pacific/Kwajalein", 12}, {"Pacific/Wake", 12},        {"Pacific/Truk", 10},
-    {"Pacific/Yap", 10},       {"Pacific/Saipan", 10},  {"Pacific/Guam", 10},         {"Pacific/Pago_Pago", -11},
+    {"Pacific/Yap", 10},       {"Pacific/Saipan", 10},    {"Pacific/Guam", 10},        {"Pacific/Pago_Pago", -11},
     {"Pacific/Midway", -11}};
 
 // Our table's 37 names in the database's spelling.
 const std::map<std::string, int> kTableIndex = {
-    {"M2", 1},   {"S2", 2},    {"N2", 3},    {"K1", 4},   {"M4", 5},    {"O1", 6},    {"M6", 7},  {"MK3", 8},
-    {"S4", 9},   {"MN4", 10},  {"NU2", 11},  {"S6", 12},  {"MU2", 13},  {"2N2", 14},  {"OO1", 15}, {"LDA2", 16},
-    {"S1", 17},  {"M1", 18},   {"J1", 19},   {"MM", 20},  {"SSA", 21},  {"SA", 22},   {"MSF", 23}, {"MF", 24},
-    {"RHO1", 25}, {"Q1", 26},  {"T2", 27},   {"R2", 28},  {"2Q1", 29},  {"P1", 30},   {"2SM2", 31}, {"M3", 32},
-    {"L2", 33},  {"2MK3", 34}, {"K2", 35},   {"M8", 36},  {"MS4", 37}};
+    {"M2", 1},    {"S2", 2},    {"N2", 3},   {"K1", 4},  {"M4", 5},   {"O1", 6},   {"M6", 7},    {"MK3", 8},
+    {"S4", 9},    {"MN4", 10},  {"NU2", 11}, {"S6", 12}, {"MU2", 13}, {"2N2", 14}, {"OO1", 15},  {"LDA2", 16},
+    {"S1", 17},   {"M1", 18},   {"J1", 19},  {"MM", 20}, {"SSA", 21}, {"SA", 22},  {"MSF", 23},  {"MF", 24},
+    {"RHO1", 25}, {"Q1", 26},   {"T2", 27},  {"R2", 28}, {"2Q1", 29}, {"P1", 30},  {"2SM2", 31}, {"M3", 32},
+    {"L2", 33},   {"2MK3", 34}, {"K2", 35},  {"M8", 36}, {"MS4", 37}};
 
 double angleDifference(double a, double b) {
     double d = std::fmod(std::fabs(a - b), 360.0);
@@ -157,9 +157,7 @@ protected:
         delete run_;
         delete db_;
     }
-    static std::vector<ListedStation> readStationList_() {
-        return parseStationList(readFile(*dir_ / "STALIST.T&C"));
-    }
+    static std::vector<ListedStation> readStationList_() { return parseStationList(readFile(*dir_ / "STALIST.T&C")); }
     static Station load(const std::string& file) { return readStationData(readFile(*dir_ / file), file); }
     static std::string fileOf(const DbStation& s) {
         return tcdFileStem(s.id) + (s.units == "knots" || s.units == "knots^2" ? ".CUR" : ".TID");
@@ -256,7 +254,9 @@ TEST_F(TcdImport, SearchShowsTheStationFirst) {
     struct Case {
         const char* text;
         const char* file;
-    } cases[] = {{"SEATTLE", "9447130.TID"}, {"KEY WEST", "8724580.TID"}, {"8443970", "8443970.TID"},
+    } cases[] = {{"SEATTLE", "9447130.TID"},
+                 {"KEY WEST", "8724580.TID"},
+                 {"8443970", "8443970.TID"},
                  {"agate passage", "PUG15011.CUR"}};
     for (const auto& c : cases) {
         const CommandResult r = runCommand(*dir_, std::string("stations '") + c.text + "'");
@@ -291,7 +291,8 @@ TEST_F(TcdImport, BrowserKeyFFindsAStationInAlaskaAndOneInPugetSound) {
         for (const auto& s : screens) {
             bool header = false, line = false;
             for (const auto& row : s) {
-                header = header || row.find("TIDAL CONSTANTS ARE STORED FOR THE FOLLOWING STATIONS") != std::string::npos;
+                header =
+                    header || row.find("TIDAL CONSTANTS ARE STORED FOR THE FOLLOWING STATIONS") != std::string::npos;
                 line = line || row.find(std::string("(") + c.file) != std::string::npos;
             }
             listed = listed || (header && line);
@@ -382,7 +383,8 @@ TEST_F(TcdImport, SubordinatesFollowTheirOffsets) {
         // What the offsets say of each reference event.
         std::vector<Event> expected;
         for (const auto& e : ref) {
-            const double mult = e.high ? (d.maxMultiply == 0 ? 1 : d.maxMultiply) : (d.minMultiply == 0 ? 1 : d.minMultiply);
+            const double mult =
+                e.high ? (d.maxMultiply == 0 ? 1 : d.maxMultiply) : (d.minMultiply == 0 ? 1 : d.minMultiply);
             const double add = e.high ? d.maxLevelAdd : d.minLevelAdd;
             const double v = sub.isTide() ? mult * e.v + add : (e.high ? mult * e.v + add : mult * e.v - add);
             expected.push_back({e.t + (e.high ? d.maxTimeAdd : d.minTimeAdd) + zoneShift, v, e.high});
@@ -420,8 +422,10 @@ TEST(TcdNames, FitTheFortyColumnsKeepingStateAndDepth) {
         const char* fitted;
     } cases[] = {
         {"SEATTLE, PUGET SOUND, WASHINGTON", "SEATTLE, PUGET SOUND, WA"},
-        {"AGATE PASSAGE, SOUTH END (DEPTH 25.1FT), PUGET SOUND, WASHINGTON CURRENT", "AGATE PASSAGE, SOUTH END, WA 25.1FT"},
-        {"AGATE PASSAGE, SOUTH END (DEPTH 8.7FT), PUGET SOUND, WASHINGTON CURRENT", "AGATE PASSAGE, SOUTH END, WA 8.7FT"},
+        {"AGATE PASSAGE, SOUTH END (DEPTH 25.1FT), PUGET SOUND, WASHINGTON CURRENT",
+         "AGATE PASSAGE, SOUTH END, WA 25.1FT"},
+        {"AGATE PASSAGE, SOUTH END (DEPTH 8.7FT), PUGET SOUND, WASHINGTON CURRENT",
+         "AGATE PASSAGE, SOUTH END, WA 8.7FT"},
         {"BERGEN POINT REACH (BAYONNE BRIDGE), KILL VAN KULL, NEW YORK CURRENT (16D)",
          "BERGEN POINT REACH (BAYONNE BRID, NY 16D"},
         {"PORT ALLEN, HANAPEPE BAY, KAUAI ISLAND, HAWAII (SUB)", "PORT ALLEN, HANAPEPE BAY, HI"},
@@ -439,8 +443,8 @@ TEST(TcdNames, FileStemsFromNosIds) {
     struct Case {
         const char* id;
         const char* stem;
-    } cases[] = {{"8443970", "8443970"}, {"ACT1616_1", "ACT16161"}, {"PUG1515_12", "PU151512"},
-                 {"pug1501_6", "PUG15016"}, {"TEC4587", "TEC4587"}, {"", ""}};
+    } cases[] = {{"8443970", "8443970"},    {"ACT1616_1", "ACT16161"}, {"PUG1515_12", "PU151512"},
+                 {"pug1501_6", "PUG15016"}, {"TEC4587", "TEC4587"},    {"", ""}};
     for (const auto& c : cases) EXPECT_EQ(tcdFileStem(c.id), c.stem) << c.id;
 }
 

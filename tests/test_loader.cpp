@@ -40,15 +40,15 @@ TEST(Loader, ItemSyntax) {
 }
 
 TEST(Loader, UnquotedStationLineEndsAtItsFirstComma) {
-    state.station = readStationData(" 0 0\r\n 1 0\r\n" + constituentLines(" 2 10\r\n") + "HARBOR, SOMEWHERE\r\n\"ENGLISH\"\r\n",
-                    "T");
+    state.station = readStationData(
+        " 0 0\r\n 1 0\r\n" + constituentLines(" 2 10\r\n") + "HARBOR, SOMEWHERE\r\n\"ENGLISH\"\r\n", "T");
     EXPECT_EQ(state.station.stationName, "HARBOR");
     EXPECT_EQ(state.station.unitSystem, "SOMEWHERE");
 }
 
 TEST(Loader, OverflowedPictureFieldsLoad) {
-    state.station = readStationData(" 0 0\r\n%100.000   0\r\n" + constituentLines("%-12.500   359.9\r\n") + "\"X\"\r\n\"ENGLISH\"\r\n",
-                    "T");
+    state.station = readStationData(
+        " 0 0\r\n%100.000   0\r\n" + constituentLines("%-12.500   359.9\r\n") + "\"X\"\r\n\"ENGLISH\"\r\n", "T");
     EXPECT_EQ(state.station.Z0, 100);
     EXPECT_EQ(state.station.stationAmplitude[1], -12.5);
     EXPECT_EQ(state.station.stationEpoch[1], 359.9);
@@ -84,8 +84,10 @@ TEST(Loader, LabelsFollowTheStationKind) {
     } cases[] = {
         {0, "metric", "HEIGHTS", "M.   ", "HIGHS AND LOWS", ""},
         {0, "", "HEIGHTS", "FEET ", "HIGHS AND LOWS", ""},
-        {1, "METRIC", "CURRENTS", "KNOTS", "FLOODS(+) AND EBBS(-)", "AZIMUTH AT FLOOD(+) = 45\xF8, AT EBB(-) = 225\xF8"},
-        {2, "ENGLISH", "CURRENTS", "KNOTS", "FLOODS(+) AND EBBS(-)", "AZIMUTH AT FLOOD(+) = 45\xF8, AT EBB(-) = 225\xF8"},
+        {1, "METRIC", "CURRENTS", "KNOTS", "FLOODS(+) AND EBBS(-)",
+         "AZIMUTH AT FLOOD(+) = 45\xF8, AT EBB(-) = 225\xF8"},
+        {2, "ENGLISH", "CURRENTS", "KNOTS", "FLOODS(+) AND EBBS(-)",
+         "AZIMUTH AT FLOOD(+) = 45\xF8, AT EBB(-) = 225\xF8"},
         {3, "ENGLISH", "CURRENTS", "KNOTS", "FLOODS(+) AND EBBS(-)", ""},
     };
     for (const auto& c : cases) {
@@ -105,8 +107,8 @@ TEST(Loader, LabelsFollowTheStationKind) {
 
 TEST(Loader, DefaultStationTextLoadsBackBitForBit) {
     state.station = readStationData(" 12.5 0\r\n 0.1 0\r\n" + constituentLines(" 1.234567890123456789 123.456789\r\n") +
-                        "\"NAME, PLACE\"\r\n\"METRIC\"\r\n",
-                    "T");
+                                        "\"NAME, PLACE\"\r\n\"METRIC\"\r\n",
+                                    "T");
     state.station.stationAmplitude[2] = 0.1 + 0.2;
     state.station.stationEpoch[2] = 1.0 / 3.0;
     const ProgramState before = state;
@@ -146,12 +148,18 @@ TEST(Loader, TimeZoneLineAfterTheFortyFirst) {
 
 TEST(Loader, PositionFromTheStationLine) {
     Station st;
-    st.stationName = "BOSTON, MA------------------------------ 42\xF8" "21.2'N 071\xF8" "03.0'W--(8443970.TID )";
+    st.stationName =
+        "BOSTON, MA------------------------------ 42\xF8"
+        "21.2'N 071\xF8"
+        "03.0'W--(8443970.TID )";
     auto p = stationPosition(st);
     ASSERT_TRUE(p.has_value());
     EXPECT_NEAR(p->first, 42 + 21.2 / 60, 1e-12);
     EXPECT_NEAR(p->second, -(71 + 3.0 / 60), 1e-12);
-    st.stationName = "SOMEWHERE------------------------------- 33\xF8" "51.5'S 151\xF8" "13.0'E--(X.TID       )";
+    st.stationName =
+        "SOMEWHERE------------------------------- 33\xF8"
+        "51.5'S 151\xF8"
+        "13.0'E--(X.TID       )";
     p = stationPosition(st);
     ASSERT_TRUE(p.has_value());
     EXPECT_NEAR(p->first, -(33 + 51.5 / 60), 1e-12);

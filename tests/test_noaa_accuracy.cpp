@@ -69,7 +69,7 @@ DateRecord dayOf(double julianDate) {
 struct Published {
     std::string t;  // as NOAA writes it, UTC
     double jd;      // local standard time
-    double v;   // metres above MLLW
+    double v;       // metres above MLLW
     bool high;
 };
 
@@ -150,8 +150,8 @@ protected:
     // Imports the station with the real importer and loads the file it wrote.
     double importAndLoad(const std::string& id) {
         const fs::path dir = kNoaaData / id;
-        const std::string cmd = "cd '" + work_.string() + "' && '" + SELKO_BINARY + "' import-noaa '" +
-                                dir.string() + "' > /dev/null";
+        const std::string cmd =
+            "cd '" + work_.string() + "' && '" + SELKO_BINARY + "' import-noaa '" + dir.string() + "' > /dev/null";
         EXPECT_EQ(std::system(cmd.c_str()), 0) << id;
         const std::string file = id + ".TID";
         state.station = readStationData(selko::test::readFile(work_ / file), file);
@@ -215,11 +215,12 @@ TEST_P(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
                 weekMetres.push_back(dMetres);
             }
             if (weekMinutes.empty()) continue;
-            std::printf("  %s %s: %zu published, %zu ours; time median %.2f max %.2f min; height median %.4f "
-                        "max %.4f m\n",
-                        id, file.filename().string().substr(5, 10).c_str(), published.size(), ours.size(),
-                        median(weekMinutes), *std::max_element(weekMinutes.begin(), weekMinutes.end()),
-                        median(weekMetres), *std::max_element(weekMetres.begin(), weekMetres.end()));
+            std::printf(
+                "  %s %s: %zu published, %zu ours; time median %.2f max %.2f min; height median %.4f "
+                "max %.4f m\n",
+                id, file.filename().string().substr(5, 10).c_str(), published.size(), ours.size(), median(weekMinutes),
+                *std::max_element(weekMinutes.begin(), weekMinutes.end()), median(weekMetres),
+                *std::max_element(weekMetres.begin(), weekMetres.end()));
             minutes.insert(minutes.end(), weekMinutes.begin(), weekMinutes.end());
             metres.insert(metres.end(), weekMetres.begin(), weekMetres.end());
         }
@@ -269,8 +270,9 @@ TEST_P(NoaaAccuracy, HourlyHeightsMatchThePublishedOnes) {
         }
     }
     EXPECT_EQ(weeks, 24);
-    std::printf("hourly heights, %d weeks: rms median %.4f m, worst %.4f m (%s); largest single difference %.4f m (%s)\n",
-                weeks, median(rmsOfWeek), worstRms, worstRmsAt.c_str(), worstAbs, worstAbsAt.c_str());
+    std::printf(
+        "hourly heights, %d weeks: rms median %.4f m, worst %.4f m (%s); largest single difference %.4f m (%s)\n",
+        weeks, median(rmsOfWeek), worstRms, worstRmsAt.c_str(), worstAbs, worstAbsAt.c_str());
 }
 
 }  // namespace

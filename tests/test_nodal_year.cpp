@@ -90,9 +90,9 @@ protected:
 TEST_F(NodalYear, ScheduleHoldsOneSetPerCalendarYearSwitchingAtNewYear) {
     loadBundled("9447130.TID");
     struct Case {
-        double first, end;            // interval [first, end)
-        std::vector<int> years;       // sets built
-        std::vector<double> switches; // hours after the start where sets 2.. take over
+        double first, end;             // interval [first, end)
+        std::vector<int> years;        // sets built
+        std::vector<double> switches;  // hours after the start where sets 2.. take over
     };
     const double jan1of2027 = julianDay(2027, 1, 1);
     const Case cases[] = {
@@ -116,7 +116,7 @@ TEST_F(NodalYear, ScheduleHoldsOneSetPerCalendarYearSwitchingAtNewYear) {
         for (size_t i = 0; i < c.switches.size(); ++i) {
             const double h = c.switches[i];
             EXPECT_EQ(s.startHours[i + 1], h) << at;
-            EXPECT_EQ(s.indexAt(h), i + 1) << at;                 // 0 h of 1 January is the new year's
+            EXPECT_EQ(s.indexAt(h), i + 1) << at;                   // 0 h of 1 January is the new year's
             EXPECT_EQ(s.indexAt(std::nextafter(h, 0.0)), i) << at;  // the instant before is the old one's
         }
         EXPECT_EQ(s.indexAt(-100), 0u) << at;
@@ -200,9 +200,10 @@ TEST_F(NodalYear, FourHundredEightyDaysAcrossAYearEndMatchSingleYearRuns) {
         worstMinutes = std::max(worstMinutes, std::fabs(intervalRun[i].jd - year2027[i].jd) * 1440);
     }
     std::sort(metres.begin(), metres.end());
-    std::printf("480 days at Seattle: %zu extremes; the %zu of 2027 under --nodal interval differ from the "
-                "calendar-year run by a median %.4f m, up to %.4f m and %.1f min\n",
-                longRun.size(), metres.size(), metres[metres.size() / 2], worst, worstMinutes);
+    std::printf(
+        "480 days at Seattle: %zu extremes; the %zu of 2027 under --nodal interval differ from the "
+        "calendar-year run by a median %.4f m, up to %.4f m and %.1f min\n",
+        longRun.size(), metres.size(), metres[metres.size() / 2], worst, worstMinutes);
     EXPECT_GT(worst, 0.01);
 }
 

@@ -117,14 +117,55 @@ void expectNumberTextAsReference(double v) {
 
 TEST(Numbers, HardCasesAsTheExactExpansion) {
     const double cases[] = {
-        0.0, -0.0, 0.5, -0.5, 0.25, -0.25, 0.125, 0.375, 2.5, 3.5, -2.5,  // exact ties: away from zero
-        0.05, 0.15, 0.35, 1.005, 2.675, 1.45,                              // "ties" that are not exact
-        9.995, 9.9949999999, 99.95, 999.95, 9999.95, 9999.949, -9999.95,   // carries and overflow
-        0.0005, 0.00049999999999999, 1e-300, 4.9e-324, -4.9e-324,         // tiny, subnormal
-        1e15, 123456789012.345, 1e22, 1.7976931348623157e308, -1e300,       // huge
-        0.1, 0.2, 0.3, 1.0 / 3, 2.0 / 3, 100, 12.3456, -0.04, -0.05, 0.95,
-        static_cast<double>(1ULL << 53) + 2, 4503599627370497.5,            // last bit halves
-        NAN, INFINITY, -INFINITY,
+        0.0,
+        -0.0,
+        0.5,
+        -0.5,
+        0.25,
+        -0.25,
+        0.125,
+        0.375,
+        2.5,
+        3.5,
+        -2.5,  // exact ties: away from zero
+        0.05,
+        0.15,
+        0.35,
+        1.005,
+        2.675,
+        1.45,  // "ties" that are not exact
+        9.995,
+        9.9949999999,
+        99.95,
+        999.95,
+        9999.95,
+        9999.949,
+        -9999.95,  // carries and overflow
+        0.0005,
+        0.00049999999999999,
+        1e-300,
+        4.9e-324,
+        -4.9e-324,  // tiny, subnormal
+        1e15,
+        123456789012.345,
+        1e22,
+        1.7976931348623157e308,
+        -1e300,  // huge
+        0.1,
+        0.2,
+        0.3,
+        1.0 / 3,
+        2.0 / 3,
+        100,
+        12.3456,
+        -0.04,
+        -0.05,
+        0.95,
+        static_cast<double>(1ULL << 53) + 2,
+        4503599627370497.5,  // last bit halves
+        NAN,
+        INFINITY,
+        -INFINITY,
     };
     for (double v : cases) {
         expectFieldsAsReference(v);
@@ -133,7 +174,7 @@ TEST(Numbers, HardCasesAsTheExactExpansion) {
     // Spot values written out, so that the rule itself is pinned too.
     EXPECT_EQ(formatUsing("#.#", {0.25}), "0.3");
     EXPECT_EQ(formatUsing("##.#", {-0.25}), "-0.3");
-    EXPECT_EQ(formatUsing("##.#", {0.15}), " 0.1");   // 0.1499999999999999944...
+    EXPECT_EQ(formatUsing("##.#", {0.15}), " 0.1");  // 0.1499999999999999944...
     EXPECT_EQ(formatUsing("##", {2.5}), " 3");
     EXPECT_EQ(formatUsing("##.##", {9.995}), " 9.99");  // 9.9949999999999992184...
     EXPECT_EQ(formatUsing("####.#", {9999.95}), "%10000.0");

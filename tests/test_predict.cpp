@@ -14,8 +14,8 @@
 #include <regex>
 #include <set>
 
-#include "driver.h"
 #include "catalog/catalog.h"
+#include "driver.h"
 #include "predict/predict.h"
 
 using namespace selko;
@@ -95,7 +95,8 @@ Instant parseIso(const std::string& s) {
     if (m.empty()) return {};
     int offset = 0;
     const std::string z = m[7];
-    if (!z.empty() && z != "Z") offset = (z[0] == '-' ? -1 : 1) * (std::stoi(z.substr(1, 2)) * 60 + std::stoi(z.substr(4, 2)));
+    if (!z.empty() && z != "Z")
+        offset = (z[0] == '-' ? -1 : 1) * (std::stoi(z.substr(1, 2)) * 60 + std::stoi(z.substr(4, 2)));
     const int wall = std::stoi(m[4]) * 60 + std::stoi(m[5]);
     const long long local = daysFromCivil(std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3])) * 1440 + wall;
     return {local - offset, offset, wall};
@@ -186,8 +187,8 @@ std::vector<TableEntry> readHighsAndLows(const std::string& paper, double firstJ
         for (size_t at = 0; at + 15 <= rest.size(); at += 15) {
             const std::string hhmm = rest.substr(at + 5, 4);
             if (hhmm.find_first_not_of("0123456789") != std::string::npos) break;
-            entries.push_back({dayMinute + std::stoi(hhmm.substr(0, 2)) * 60 + std::stoi(hhmm.substr(2, 2)),
-                               rest.substr(at + 9, 6)});
+            entries.push_back(
+                {dayMinute + std::stoi(hhmm.substr(0, 2)) * 60 + std::stoi(hhmm.substr(2, 2)), rest.substr(at + 9, 6)});
         }
     }
     return entries;
@@ -209,8 +210,8 @@ TEST(PredictDialogue, EventsHourlyValuesAndGivenTimesEqualMenusABAndDAtEveryBund
     const fs::path dir = bundledFolder("predict-menus");
     const std::string first = "2026/12/13", last = "2028/04/05";  // 480 days
     const double firstJd = julianOf(first);
-    const std::vector<std::string> interval = {"--from", "2026-12-13", "--to", "2028-04-05", "--time", "standard",
-                                               "--format", "json"};
+    const std::vector<std::string> interval = {"--from", "2026-12-13", "--to",     "2028-04-05",
+                                               "--time", "standard",   "--format", "json"};
     // given times spread over the interval, as typed in menu D and to --at
     const std::vector<std::pair<std::string, std::string>> given = {{"2026/12/13/00:00", "2026-12-13 00:00"},
                                                                     {"2027/03/14/02:30", "2027-03-14 02:30"},
@@ -235,7 +236,8 @@ TEST(PredictDialogue, EventsHourlyValuesAndGivenTimesEqualMenusABAndDAtEveryBund
         const long long startUtc = parseIso(events[0]["time"]).utcMinute - table[0].minute;
         for (size_t i = 0; i < table.size(); ++i) {
             EXPECT_EQ(parseIso(events[i]["time"]).utcMinute - startUtc, table[i].minute) << i;
-            EXPECT_EQ(formatUsing(metric ? "###.##" : "####.#", {events[i]["value"].get<double>()}), table[i].value) << i;
+            EXPECT_EQ(formatUsing(metric ? "###.##" : "####.#", {events[i]["value"].get<double>()}), table[i].value)
+                << i;
         }
 
         // Menu B: every hourly value.
@@ -312,7 +314,7 @@ TEST(PredictClock, AroundEach2026ChangeEveryEventIsItsStandardTimePlusTheZonesOf
     // keeps -10:00 all year.
     struct Case {
         std::string station, from, to;
-        int standard;  // minutes east of UTC
+        int standard;                // minutes east of UTC
         long long dstStart, dstEnd;  // UTC minutes, daylight saving in between
     };
     const long long mar8 = daysFromCivil(2026, 3, 8) * 1440, nov1 = daysFromCivil(2026, 11, 1) * 1440;
@@ -328,7 +330,8 @@ TEST(PredictClock, AroundEach2026ChangeEveryEventIsItsStandardTimePlusTheZonesOf
         SCOPED_TRACE(c.station + " " + c.from);
         std::map<std::string, json> byClock;
         for (const char* clock : {"standard", "local", "utc"}) {
-            PredictRun r = predict(dir, {c.station, "--from", c.from, "--to", c.to, "--time", clock, "--format", "json"});
+            PredictRun r =
+                predict(dir, {c.station, "--from", c.from, "--to", c.to, "--time", clock, "--format", "json"});
             ASSERT_EQ(r.status, 0) << r.err;
             EXPECT_EQ(r.err, "");
             byClock[clock] = json::parse(r.out);
@@ -389,8 +392,8 @@ TEST(PredictClock, AnUnknownZoneIsSaidAndTimesStayStandard) {
     const auto csv = parseCsv(r.out);
     ASSERT_GT(csv.size(), 2u);
     // no offset: a local standard time, the same clock as Boston's standard
-    PredictRun s = predict(dir, {"8443970.TID", "--from", "2026-07-01", "--to", "2026-07-01", "--format", "csv",
-                                 "--time", "standard"});
+    PredictRun s = predict(
+        dir, {"8443970.TID", "--from", "2026-07-01", "--to", "2026-07-01", "--format", "csv", "--time", "standard"});
     const auto reference = parseCsv(s.out);
     ASSERT_EQ(reference.size(), csv.size());
     for (size_t i = 1; i < csv.size(); ++i) {
@@ -473,7 +476,8 @@ TEST(PredictSlack, CurrentStationEventsInterleaveFloodsEbbsAndSlacksAndMatchNoaa
                 EXPECT_LT(std::fabs(e["value"].get<double>()), 1e-6);
                 EXPECT_NE(previous.rfind("slack", 0), 0u) << "two slacks without an extreme between";
             } else {
-                EXPECT_TRUE(kind == "max_flood" || kind == "max_ebb" || kind == "min_flood" || kind == "min_ebb") << kind;
+                EXPECT_TRUE(kind == "max_flood" || kind == "max_ebb" || kind == "min_flood" || kind == "min_ebb")
+                    << kind;
             }
             previous = kind;
         }
@@ -544,7 +548,8 @@ TEST(PredictFormats, CsvJsonTextAndIcsCarryTheSameEvents) {
         const std::string iso = events[n]["time"];
         EXPECT_EQ(line.substr(0, 10), iso.substr(0, 10));
         EXPECT_EQ(line.substr(14, 9), iso.substr(11, 5) + " EST") << line;
-        EXPECT_EQ(line.substr(23), "  " + std::string(events[n]["event"] == "high" ? "High" : "Low ") + std::string(16, ' ') +
+        EXPECT_EQ(line.substr(23), "  " + std::string(events[n]["event"] == "high" ? "High" : "Low ") +
+                                       std::string(16, ' ') +
                                        formatUsing("####.##", {events[n]["value"].get<double>()}) + " m")
             << line;
     }
@@ -582,8 +587,8 @@ TEST(PredictFormats, CsvJsonTextAndIcsCarryTheSameEvents) {
 TEST(PredictFormats, LevelCrossingsSeriesAndGivenTimes) {
     const fs::path dir = bundledFolder("predict-level");
     // --level: alternate rising and falling through the level, at the level
-    PredictRun r = predict(dir, {"8443970", "--from", "2026-12-13", "--to", "2026-12-14", "--level", "1.5",
-                                 "--format", "json"});
+    PredictRun r =
+        predict(dir, {"8443970", "--from", "2026-12-13", "--to", "2026-12-14", "--level", "1.5", "--format", "json"});
     ASSERT_EQ(r.status, 0) << r.err;
     json crossings = json::parse(r.out);
     ASSERT_GE(crossings.size(), 7u);
@@ -694,8 +699,8 @@ TEST(PredictErrors, OneLineOnStderrExitTwoAndNothingOnStdout) {
 
 TEST(PredictErrors, AFullDiskOrAClosedPipeIsNeverSuccess) {
     const fs::path dir = bundledFolder("predict-write");
-    const std::vector<std::string> big = {"--all", "--from", "2026-01-01", "--to", "2026-02-28", "--every", "5",
-                                          "--format", "csv"};
+    const std::vector<std::string> big = {"--all",   "--from", "2026-01-01", "--to", "2026-02-28",
+                                          "--every", "5",      "--format",   "csv"};
     PredictRun full = predict(dir, {"boston"}, "> /dev/full");
     EXPECT_NE(full.status, 0);
     EXPECT_NE(full.err.find("cannot write"), std::string::npos) << full.err;

@@ -41,7 +41,6 @@ private:
     std::tuple<Station, ConstituentFactors, std::array<double, 5>, DateRecord, int16_t, int16_t> saved_;
 };
 
-
 }  // namespace
 
 TEST(ReportNiceStep, OneTwoOrFiveTimesAPowerOfTen) {

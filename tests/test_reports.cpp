@@ -311,7 +311,8 @@ TEST(ReportHourly, CaptionsAndValues) {
     EXPECT_EQ(rowText(r.result, 7), "HEIGHTS IN FEET .");
     EXPECT_EQ(rowText(r.result, 11), "YEAR MO DA           0 HRS    1 HRS    2 HRS    3 HRS    4 HRS    5 HRS");
     EXPECT_EQ(rowText(r.result, 14), "                    18 HRS   19 HRS   20 HRS   21 HRS   22 HRS   23 HRS");
-    EXPECT_EQ(rowText(r.result, 16), Paper().put("2026/12/13 SU").tab(19).put("  -3.3     -2.0     -1.5     -2.0     -3.3     -5.0").text);
+    EXPECT_EQ(rowText(r.result, 16),
+              Paper().put("2026/12/13 SU").tab(19).put("  -3.3     -2.0     -1.5     -2.0     -3.3     -5.0").text);
     EXPECT_EQ(rowText(r.result, 17), Paper().tab(19).put("  -6.7     -8.0     -8.5     -8.0     -6.7     -5.0").text);
     EXPECT_EQ(rowText(r.result, 21), "2026/12/14 MO");
     EXPECT_EQ(rowText(r.result, 25), kClosingHint);
@@ -367,9 +368,9 @@ TEST(ReportGivenTimes, CompletionDistanceAndResults) {
                        "2026/12/13\r"
                        "2026/12/13/01:30.5\r"
                        "2026/12/13/25:00\r"
-                       "2027/08/11\r"    // 241 days after the start: 240.5 from the middle
-                       "2027/08/12\r"    // 241.5 from the middle: refused
-                       "q");              // the keys end here: the screen stays on the report
+                       "2027/08/11\r"  // 241 days after the start: 240.5 from the middle
+                       "2027/08/12\r"  // 241.5 from the middle: refused
+                       "q");           // the keys end here: the screen stays on the report
     Paper p = givenTimesHead();
     givenLine(p, "2026/12/13000:00.00", " -3.27", "  1.569", " -0.474");
     givenLine(p, "2026/12/13/01:30.50", " -1.65", "  0.461", " -0.917");
@@ -408,9 +409,9 @@ TEST(ReportGivenTimes, WholeDayDistancesAtTheLimit) {
 
 TEST(ReportGivenTimes, AnyTypedTextIsTakenByPosition) {
     // fields that are not numbers count as 0; nothing typed can break it
-    auto r = runReport(kHourlyStation, "D\rN\r" + std::string(300, '9') + "\r" + "2026/12/13/01:" +
-                                           std::string(240, '9') + "\r" + std::string(300, 'x') + "\r" + "\r" +
-                                           "2026/12/13/xx:yy\r" + "Q");
+    auto r =
+        runReport(kHourlyStation, "D\rN\r" + std::string(300, '9') + "\r" + "2026/12/13/01:" + std::string(240, '9') +
+                                      "\r" + std::string(300, 'x') + "\r" + "\r" + "2026/12/13/xx:yy\r" + "Q");
     EXPECT_EQ(r.result.status, 0);
     const auto rows = r.result.rows();
     const std::string junkFields = screenResult("DATE/TIME = 2026/12/13/xx:yy", " -3.27", "  1.569", " -0.474");
@@ -452,8 +453,17 @@ std::string with(std::string line, std::initializer_list<std::pair<int, std::str
 const std::string kUp = "\xDF", kDown = "\xDC", kBoth = "\xDB";
 
 std::string plotLabels() {
-    return with(std::string(80, ' '), {{1, "2026"}, {8, "-2"}, {15, "-1.5"}, {22, "-1"}, {29, "-.5"}, {36, " 0"},
-                                       {43, " .5"}, {50, " 1"}, {57, " 1.5"}, {64, " 2"}, {71, " 2.5"}});
+    return with(std::string(80, ' '), {{1, "2026"},
+                                       {8, "-2"},
+                                       {15, "-1.5"},
+                                       {22, "-1"},
+                                       {29, "-.5"},
+                                       {36, " 0"},
+                                       {43, " .5"},
+                                       {50, " 1"},
+                                       {57, " 1.5"},
+                                       {64, " 2"},
+                                       {71, " 2.5"}});
 }
 
 std::string plotHead(bool printed) {
@@ -529,12 +539,10 @@ TEST(ReportPlot, PointsOnGridValuesAndOnTheLeftEdge) {
     // grid columns 51, 37, 23.
     auto r = runReport(stationFile({{2, {2, 45}}}, 0, 0), "C\rY\r1\rx");
     const std::string printed = r.paper;
-    const std::string lines = plotHead(true) + plotLabels() + "\r\n" +
-                              with(kTop, {{1, "12/13 SU"}, {61, kDown}}) + "\r\n" +
-                              with(kPlain, {{65, kUp}, {61, kDown}}) + "\r\n" +
-                              with(kPlain, {{51, kUp}, {37, kDown}}) + "\r\n" +
-                              with(kRule, {{5, " 600"}, {23, kUp}, {13, kDown}}) + "\r\n" +
-                              with(kPlain, {{9, kUp}, {13, kDown}}) + "\r\n";
+    const std::string lines =
+        plotHead(true) + plotLabels() + "\r\n" + with(kTop, {{1, "12/13 SU"}, {61, kDown}}) + "\r\n" +
+        with(kPlain, {{65, kUp}, {61, kDown}}) + "\r\n" + with(kPlain, {{51, kUp}, {37, kDown}}) + "\r\n" +
+        with(kRule, {{5, " 600"}, {23, kUp}, {13, kDown}}) + "\r\n" + with(kPlain, {{9, kUp}, {13, kDown}}) + "\r\n";
     EXPECT_EQ(printed.substr(0, lines.size()), lines);
 }
 

@@ -24,7 +24,9 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kLine =
-    "HARBOR, TESTLAND------------------------- 42\xF8" "21.3'N 071\xF8" "03.1'W--(HARBOR.TID  )";
+    "HARBOR, TESTLAND------------------------- 42\xF8"
+    "21.3'N 071\xF8"
+    "03.1'W--(HARBOR.TID  )";
 
 // Every 41-line layout line of smallTideStation, with line `index` (0-based)
 // replaced.
@@ -68,8 +70,8 @@ TEST(Robustness, LoaderTellsNotANumberFromNotFinite) {
     struct Case {
         const char* token;
         int error;
-    } cases[] = {{"1.2.3", 13}, {"5-3", 13}, {"E5", 13}, {"--1", 13}, {"1E", 13}, {"X", 13},
-                 {"1E+999", 6}, {"-1D400", 6}, {"NaN", 6},  {"Inf", 6},  {"%-INF", 6}, {"1.5", 0}};
+    } cases[] = {{"1.2.3", 13}, {"5-3", 13},   {"E5", 13}, {"--1", 13}, {"1E", 13},   {"X", 13},
+                 {"1E+999", 6}, {"-1D400", 6}, {"NaN", 6}, {"Inf", 6},  {"%-INF", 6}, {"1.5", 0}};
     for (const auto& c : cases)
         EXPECT_EQ(loadErrorNumber(stationWithLine(2, std::string(" ") + c.token + "   100.0")), c.error) << c.token;
 }
@@ -125,8 +127,7 @@ TEST(Robustness, FailingPrinterCommandIsError57) {
     for (const std::string cmd : {"|selko-no-such-printer-command", "|cat >/dev/full", "|cat >/dev/null; exit 1"}) {
         auto dir = makeTempDir("robust");
         writeFile(dir / "DEFAULT.TID", smallTideStation(kLine));
-        auto r = runSelko(dir, kPassTitle + "Y\r \rQ\r", {"--today", "2026-12-13"},
-                          {"SELKO_PRINTER='" + cmd + "'"});
+        auto r = runSelko(dir, kPassTitle + "Y\r \rQ\r", {"--today", "2026-12-13"}, {"SELKO_PRINTER='" + cmd + "'"});
         EXPECT_EQ(r.status, 1) << cmd;
         EXPECT_TRUE(showsError(r, 57)) << cmd << "\n" << r.screen;
     }
@@ -204,8 +205,8 @@ TEST(Robustness, TinyPlotStepIsRefused) {
     auto dir = makeTempDir("robust");
     writeFile(dir / "DEFAULT.TID", smallTideStation(kLine));
     // Both tiny steps are refused and asked again; then the keys run out.
-    auto r = runSelko(dir, kPassTitle + "N\r \rC\rN\r1e-9\r1e-320\r", {"--today", "2026-12-13", "--trace"},
-                      {"timeout 60"});
+    auto r =
+        runSelko(dir, kPassTitle + "N\r \rC\rN\r1e-9\r1e-320\r", {"--today", "2026-12-13", "--trace"}, {"timeout 60"});
     EXPECT_EQ(r.status, 0);
     const auto screens = traceScreens(r.screen);
     ASSERT_FALSE(screens.empty());
@@ -227,7 +228,8 @@ TEST(Robustness, OverflowIsError6) {
         // A sum of amplitudes that has no grid step.
         {"plot of 1E308", stationWithLine(2, "%1E+308   100.0"), "N\r \rC\rN\r1\r"},
         // Amplitudes so small that a grid division has no width.
-        {"plot of 1E-310", [] {
+        {"plot of 1E-310",
+         [] {
              StationFile f = smallTideStation(kLine);
              f.constants = {{1, {1e-310, 100.0}}};
              return f.text();
@@ -255,8 +257,8 @@ TEST(Robustness, CommandLineSaysWhatIsWrong) {
                  {"import-noaa . --datum ''", "--datum needs a datum name"},
                  {"import-noaa . --datum=", "--datum needs a datum name"}};
     for (const auto& c : cases) {
-        const std::string cmd = "cd '" + dir.string() + "' && '" + SELKO_BINARY + "' " + c.args +
-                                " </dev/null >/dev/null 2>.err";
+        const std::string cmd =
+            "cd '" + dir.string() + "' && '" + SELKO_BINARY + "' " + c.args + " </dev/null >/dev/null 2>.err";
         const int rc = std::system(cmd.c_str());
         EXPECT_EQ(WEXITSTATUS(rc), 2) << c.args;
         const std::string err = readFile(dir / ".err");
@@ -329,7 +331,8 @@ TEST_F(EngineState, BisectionFindsTheMinute) {
     int checked = 0, wrong = 0;
     for (size_t i = 0; i < turns.size(); ++i) {
         const double coarse = turns[i] + 0.3;
-        const bool alone = (i == 0 || turns[i - 1] < coarse - 1.6) && (i + 1 == turns.size() || turns[i + 1] > coarse + 0.1);
+        const bool alone =
+            (i == 0 || turns[i - 1] < coarse - 1.6) && (i + 1 == turns.size() || turns[i + 1] > coarse + 0.1);
         if (!alone) continue;
         ++checked;
         const double r = rateAt(coarse);

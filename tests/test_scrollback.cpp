@@ -96,8 +96,7 @@ TEST(Scrollback, PagesThroughKeptLinesAndTheLiveRowsBelowThem) {
     EXPECT_EQ(rows[0], padded("kept 28"));
     EXPECT_EQ(rows[22], padded("kept 50"));
     EXPECT_EQ(rows[23], padded("live row 1"));
-    EXPECT_EQ(b.marker(),
-              padded(" SCROLLBACK: 23 LINES UP.  PGUP/PGDN/HOME/END SCROLL, ANY OTHER KEY RETURNS."));
+    EXPECT_EQ(b.marker(), padded(" SCROLLBACK: 23 LINES UP.  PGUP/PGDN/HOME/END SCROLL, ANY OTHER KEY RETURNS."));
 
     // up stops at the oldest line; down past the live screen returns to it
     b.pageUp();

@@ -11,7 +11,9 @@ using namespace selko::test;
 namespace {
 
 const std::string kStationLine =
-    "HARBOR, TESTLAND------------------------- 42\xF8" "21.3'N 071\xF8" "03.1'W--(HARBOR.TID  )";
+    "HARBOR, TESTLAND------------------------- 42\xF8"
+    "21.3'N 071\xF8"
+    "03.1'W--(HARBOR.TID  )";
 
 }  // namespace
 
@@ -31,7 +33,10 @@ TEST(Shell, DefaultStationNamesTheMenuLines) {
         auto r = runSelko(dir, kPassTitle + "N\r" + " " + "Q\r");
         EXPECT_EQ(r.status, 0);
         auto rows = r.rows();
-        EXPECT_EQ(rows[3], "HARBOR, TESTLAND------------------------- 42\xC2\xB0" "21.3'N 071\xC2\xB0" "03.1'W--(HARBOR.TID  )");
+        EXPECT_EQ(rows[3],
+                  "HARBOR, TESTLAND------------------------- 42\xC2\xB0"
+                  "21.3'N 071\xC2\xB0"
+                  "03.1'W--(HARBOR.TID  )");
         EXPECT_EQ(rows[7], std::string("               ") + c.a) << c.kind;
         EXPECT_EQ(rows[8], std::string("               ") + c.b) << c.kind;
     }
@@ -59,7 +64,7 @@ TEST(Shell, ChangeStationRetriesMissingNamesAndMatchesAnyCase) {
     r = runSelko(dir, kPassTitle + " " + "E\rq\rQ\r");
     rows = r.rows();
     EXPECT_EQ(rows[3], "               START: 2026/12/13   END: 2026/12/20");  // no station line
-    EXPECT_EQ(rows[5], "               A. COMPUTE");  // "q" quits: nothing loaded
+    EXPECT_EQ(rows[5], "               A. COMPUTE");                           // "q" quits: nothing loaded
 }
 
 TEST(Shell, StationFileCutShortEndsWithTheErrorLine) {
@@ -130,8 +135,7 @@ TEST(Shell, PrinterIsAFileOrACommand) {
     auto dir = makeTempDir("printer");
     runSelko(dir, kPassTitle + " " + "K\rY\rQ\r");
     EXPECT_FALSE(readFile(dir / "LPT1.PRN").empty());
-    runSelko(dir, kPassTitle + " " + "K\rY\rQ\r", {"--today", "2026-12-13"},
-             {"SELKO_PRINTER='|cat >> piped.txt'"});
+    runSelko(dir, kPassTitle + " " + "K\rY\rQ\r", {"--today", "2026-12-13"}, {"SELKO_PRINTER='|cat >> piped.txt'"});
     EXPECT_EQ(readFile(dir / "piped.txt"), readFile(dir / "LPT1.PRN"));
 }
 

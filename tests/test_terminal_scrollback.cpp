@@ -203,8 +203,7 @@ void scrollThroughPlot(int width, int height, const std::string& term) {
     auto headless = runSelko(dir, kHeadlessPlotKeys);
     std::filesystem::remove(dir / "LPT1.PRN");
 
-    Tmux t(width, height, term, dir,
-           "SELKO_PRINTER=plot.prn exec " + quoted(SELKO_BINARY) + " --today 2026-12-13");
+    Tmux t(width, height, term, dir, "SELKO_PRINTER=plot.prn exec " + quoted(SELKO_BINARY) + " --today 2026-12-13");
     toMenu(t);
     plot(t, "Y", "1");
     const auto live = t.waitFor([](const auto& r) { return r[25].find(kHint) != std::string::npos; }, kHint);
@@ -230,14 +229,20 @@ void scrollThroughPlot(int width, int height, const std::string& term) {
     // line from there down has been on the screen in its place.
     std::vector<bool> seen(T.size(), false);
     auto mark = [&](int p) {
-        for (int j = std::max(p, 0); j < std::min<int>(p + 24, static_cast<int>(T.size())); ++j) seen[static_cast<size_t>(j)] = true;
+        for (int j = std::max(p, 0); j < std::min<int>(p + 24, static_cast<int>(T.size())); ++j)
+            seen[static_cast<size_t>(j)] = true;
     };
     mark(*livePlace);
     mark(*place);
     for (int presses = 0; *place > 0 && presses < 10; ++presses) {
         const int before = *place;
         t.keys(presses % 2 ? "S-PPage" : "PPage");
-        view = t.waitFor([&](const auto& r) { auto p = placeIn(T, r); return p && *p != before; }, "a page up");
+        view = t.waitFor(
+            [&](const auto& r) {
+                auto p = placeIn(T, r);
+                return p && *p != before;
+            },
+            "a page up");
         place = placeIn(T, view);
         ASSERT_TRUE(place);
         EXPECT_EQ(*place, before - 23);
@@ -262,9 +267,19 @@ void scrollThroughPlot(int width, int height, const std::string& term) {
     // the X10 encoding): three lines back.
     const int top = *place;
     t.keys("S-NPage");
-    view = t.waitFor([&](const auto& r) { auto p = placeIn(T, r); return p && *p == top + 23; }, "a page down");
+    view = t.waitFor(
+        [&](const auto& r) {
+            auto p = placeIn(T, r);
+            return p && *p == top + 23;
+        },
+        "a page down");
     t.bytes("1b 5b 4d 60 21 21");
-    view = t.waitFor([&](const auto& r) { auto p = placeIn(T, r); return p && *p == top + 20; }, "the wheel up");
+    view = t.waitFor(
+        [&](const auto& r) {
+            auto p = placeIn(T, r);
+            return p && *p == top + 20;
+        },
+        "the wheel up");
 
     // End: the live screen again, row 25 as the program left it; the key was
     // not passed on (the program still waits under its hint).

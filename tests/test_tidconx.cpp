@@ -123,7 +123,6 @@ void expectEpoch(const WrittenStation& f, int i, double expected) {
     EXPECT_NEAR(f.epoch[i], e, 0.05 + 1e-9) << "epoch of constituent " << i;
 }
 
-
 // ---------------------------------------------------------------------------
 // Typed harmonic constants.
 
@@ -158,18 +157,18 @@ TEST(ConstantProgramHarmonic, TideStationWithInferenceFromGivenN2) {
         double amplitude, epoch;
     };
     const Row inferred[] = {
-        {18, 0.071, 95.0},            // M1
-        {15, 0.043, 110.0},           // (OO)1
-        {30, 0.331 * 2, 99.25},       // P1
-        {26, 0.194, 100 - 14.96},     // Q1
-        {29, 0.026, 100 - 19.92},     // (2Q)1
-        {25, 0.038, 100 - 14.29},     // Rho1
-        {28, 0.008, 131.2},           // R2
-        {27, 0.059, 128.8},           // T2
-        {16, 0.007 * 4, 130 - 16.08}, // Lmbda2
-        {13, 0.024 * 4, 70.0},        // Mu2
-        {33, 0.143 * 0.8, 120.0},     // L2 from N2
-        {14, 0.133 * 0.8, 60.0},      // (2N)2 from N2
+        {18, 0.071, 95.0},               // M1
+        {15, 0.043, 110.0},              // (OO)1
+        {30, 0.331 * 2, 99.25},          // P1
+        {26, 0.194, 100 - 14.96},        // Q1
+        {29, 0.026, 100 - 19.92},        // (2Q)1
+        {25, 0.038, 100 - 14.29},        // Rho1
+        {28, 0.008, 131.2},              // R2
+        {27, 0.059, 128.8},              // T2
+        {16, 0.007 * 4, 130 - 16.08},    // Lmbda2
+        {13, 0.024 * 4, 70.0},           // Mu2
+        {33, 0.143 * 0.8, 120.0},        // L2 from N2
+        {14, 0.133 * 0.8, 60.0},         // (2N)2 from N2
         {11, 0.194 * 0.8, 100 - 17.32},  // Nu2 from N2
     };
     for (const Row& row : inferred) {
@@ -189,9 +188,9 @@ TEST(ConstantProgramHarmonic, TideStationWithInferenceFromGivenN2) {
 
 TEST(ConstantProgramHarmonic, EmptyN2IsInferredFromM2AndTheEllipticGroupFollows) {
     auto dir = makeTempDir("tc-n2");
-    const std::string keys = kToMenuH + "\r" + "HARBOR\r" + "h\r" + "t\r" + "m\r" + "\r" +
-                             constantKeys({{1, {"4", "100"}}, {2, {"1", "130"}}, {4, {"0.5", "100"}}, {6, {"1", "90"}}}) +
-                             "y\r";
+    const std::string keys =
+        kToMenuH + "\r" + "HARBOR\r" + "h\r" + "t\r" + "m\r" + "\r" +
+        constantKeys({{1, {"4", "100"}}, {2, {"1", "130"}}, {4, {"0.5", "100"}}, {6, {"1", "90"}}}) + "y\r";
     auto r = runSelko(dir, keys);
     ASSERT_EQ(r.status, 0);
     WrittenStation f = readStationFile(dir / "HARBOR.TID");
@@ -214,9 +213,9 @@ TEST(ConstantProgramHarmonic, EmptyN2IsInferredFromM2AndTheEllipticGroupFollows)
 
 TEST(ConstantProgramHarmonic, InferenceDeclinedLeavesEmptyConstituentsAtZero) {
     auto dir = makeTempDir("tc-noinf");
-    const std::string keys = kToMenuH + "\r" + "NOINF\r" + "H\r" + "T\r" + "E\r" + "\r" +
-                             constantKeys({{1, {"4", "100"}}, {2, {"1", "130"}}, {4, {"0.5", "100"}}, {6, {"1", "90"}}}) +
-                             "N\r";
+    const std::string keys =
+        kToMenuH + "\r" + "NOINF\r" + "H\r" + "T\r" + "E\r" + "\r" +
+        constantKeys({{1, {"4", "100"}}, {2, {"1", "130"}}, {4, {"0.5", "100"}}, {6, {"1", "90"}}}) + "N\r";
     auto r = runSelko(dir, keys);
     ASSERT_EQ(r.status, 0);
     WrittenStation f = readStationFile(dir / "NOINF.TID");
@@ -303,8 +302,8 @@ TEST(ConstantProgramHarmonic, ValuesTooWideForTheirPictureLoadBack) {
     // values come back: the menu shows the station, and loading again from
     // it as a reference with zero differences writes the same constants.
     fs::remove(dir / "STALIST.T&C");
-    auto again = runSelko(dir, kPassTitle + " " + "E\r" + "WIDE.TID\r" + "H\r" + "\r" + "COPY\r" + "D\r" + " " +
-                                   "Q\r" + "0:00\r" + "0:00\r" + "N\r" + "0\r" + "0\r");
+    auto again = runSelko(dir, kPassTitle + " " + "E\r" + "WIDE.TID\r" + "H\r" + "\r" + "COPY\r" + "D\r" + " " + "Q\r" +
+                                   "0:00\r" + "0:00\r" + "N\r" + "0\r" + "0\r");
     ASSERT_EQ(again.status, 0);
     WrittenStation copy = readStationFile(dir / "COPY.TID");
     ASSERT_EQ(copy.lines.size(), 42u);
@@ -388,8 +387,8 @@ TEST(ConstantProgramEditor, ScreenOfTheStationLine) {
 
 TEST(ConstantProgramDriver, FileNameOfNineLettersIsRefused) {
     auto dir = makeTempDir("tc-name");
-    const std::string keys = kToMenuH + "\r" + "ABCDEFGHI\r" + "ABCDEFGH\r" + "H\r" + "T\r" + "E\r" + "\r" +
-                             constantKeys({}) + "N\r";
+    const std::string keys =
+        kToMenuH + "\r" + "ABCDEFGHI\r" + "ABCDEFGH\r" + "H\r" + "T\r" + "E\r" + "\r" + constantKeys({}) + "N\r";
     auto r = runSelko(dir, keys, kTrace);
     ASSERT_EQ(r.status, 0);
     EXPECT_FALSE(fs::exists(dir / "ABCDEFGHI.TID"));
@@ -411,8 +410,8 @@ TEST(ConstantProgramDriver, FileNameOfNineLettersIsRefused) {
 }
 
 TEST(ConstantProgramDriver, HarmonicOrDifferencesByTheFirstLetter) {
-    const std::pair<std::string, bool> answers[] = {
-        {"h", true}, {"H", true}, {"HARMONIC", true}, {"D", false}, {"x", false}, {"", false}};
+    const std::pair<std::string, bool> answers[] = {{"h", true},  {"H", true},  {"HARMONIC", true},
+                                                    {"D", false}, {"x", false}, {"", false}};
     for (const auto& [answer, harmonic] : answers) {
         auto dir = makeTempDir("tc-hd");
         auto r = runSelko(dir, kToMenuH + "\r" + "X\r" + answer + "\r", kTrace);
@@ -554,8 +553,8 @@ double diurnalOffset(double m2, double k1, double o1, double kM2, double kK1, do
 
 TEST(ConstantProgramDifferences, RangeRatioHalvesEveryAmplitudeAndConvertsTheMeanTideLevel) {
     auto dir = makeTempDir("tc-ratio");
-    const std::vector<RefConstituent> ref = {{1, 4.0, 100.0}, {2, 1.0, 130.0}, {4, 2.0, 200.0}, {6, 1.5, 190.0},
-                                             {3, 0.8, 80.0}};
+    const std::vector<RefConstituent> ref = {
+        {1, 4.0, 100.0}, {2, 1.0, 130.0}, {4, 2.0, 200.0}, {6, 1.5, 190.0}, {3, 0.8, 80.0}};
     writeFile(dir / "REF.TID", referenceFile("REFERENCE", 0, 5.0, ref));
     // A reference range of 0 is refused and asked again.
     auto r = runSelko(dir, differencesKeys("0:00", "0:00", "Y\r3.0\r3.0\r0\r6.0\r"), kTrace);
@@ -583,8 +582,9 @@ TEST(ConstantProgramDifferences, MeanTideLevelIsKeptWhenM2OrK1Is0) {
         writeFile(dir / "REF.TID", referenceFile("REFERENCE", 0, 5.0, ref));
         auto r = runSelko(dir, differencesKeys("0:00", "0:00", "Y\r3.0\r2.5\r6.0\r") + " ", kTrace);
         ASSERT_EQ(r.status, 0);
-        const std::string message = missing == 1 ? "AN M2 AMPLITUDE OF 0 CANNOT BE USED - Z0 LEFT AT THE MEAN TIDE LEVEL"
-                                                 : "A K1 AMPLITUDE OF 0 CANNOT BE USED - Z0 LEFT AT THE MEAN TIDE LEVEL";
+        const std::string message = missing == 1
+                                        ? "AN M2 AMPLITUDE OF 0 CANNOT BE USED - Z0 LEFT AT THE MEAN TIDE LEVEL"
+                                        : "A K1 AMPLITUDE OF 0 CANNOT BE USED - Z0 LEFT AT THE MEAN TIDE LEVEL";
         EXPECT_NE(r.screen.find(message + "\nPRESS ANY KEY TO CONTINUE"), std::string::npos);
         WrittenStation f = readStationFile(dir / "SUB.TID");
         ASSERT_EQ(f.lines.size(), 42u);
@@ -597,8 +597,8 @@ TEST(ConstantProgramDifferences, HydraulicCurrentReference) {
     auto dir = makeTempDir("tc-dcur");
     writeFile(dir / "REF.CUR", referenceFile("REFERENCE", 2, 0.1, {{1, 1.0, 100.0}, {4, 0.4, 200.0}}, 10, 190));
     // Reference speeds summing to 0 are refused and asked again.
-    const std::string keys = kToMenuH + "SUB\r" + "SUB\r" + "D\r" + " " + "REF.CUR\r" + "0:00\r" + "0:00\r" +
-                             "2.0\r" + "45\r" + "1.0\r" + "225\r" + "1.0\r" + "-1.0\r" + "1.0\r" + "1.0\r";
+    const std::string keys = kToMenuH + "SUB\r" + "SUB\r" + "D\r" + " " + "REF.CUR\r" + "0:00\r" + "0:00\r" + "2.0\r" +
+                             "45\r" + "1.0\r" + "225\r" + "1.0\r" + "-1.0\r" + "1.0\r" + "1.0\r";
     auto r = runSelko(dir, keys, kTrace);
     ASSERT_EQ(r.status, 0);
     EXPECT_EQ(r.screen.find("ARE HEIGHT DIFFERENCES GIVEN AS A RATIO"), std::string::npos);
@@ -636,8 +636,8 @@ TEST(ConstantProgramDifferences, OverflowingValuesAreNeverWritten) {
     std::string ref = referenceFile("REFERENCE", 1, 0.0, {{1, 1.0, 100.0}});
     ref.replace(ref.find(" 1.000    100.0"), 15, "1E300    100.0");
     writeFile(dir / "REF.CUR", ref);
-    const std::string keys = kToMenuH + "SUB\r" + "SUB\r" + "D\r" + " " + "REF.CUR\r" + "0:00\r" + "0:00\r" +
-                             "1E10\r" + "0\r" + "0\r" + "0\r" + "1E-10\r" + "0\r";
+    const std::string keys = kToMenuH + "SUB\r" + "SUB\r" + "D\r" + " " + "REF.CUR\r" + "0:00\r" + "0:00\r" + "1E10\r" +
+                             "0\r" + "0\r" + "0\r" + "1E-10\r" + "0\r";
     auto r = runSelko(dir, keys);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.screen.find("ERROR #"), std::string::npos);
@@ -685,8 +685,8 @@ TEST_F(DifferencesConversion, HighAndLowMoreThan230ApartAreRefused) {
     struct Case {
         double high, low;
         bool refused;
-    } cases[] = {{2.5, 0, false}, {0, -2.5, false}, {2.5 + 1 / 60.0, 0, true}, {-4.0 / 3, 4.0 / 3, true},
-                 {6.2, 6.2, false}, {std::nan(""), 0, true}};
+    } cases[] = {{2.5, 0, false},           {0, -2.5, false},  {2.5 + 1 / 60.0, 0, true},
+                 {-4.0 / 3, 4.0 / 3, true}, {6.2, 6.2, false}, {std::nan(""), 0, true}};
     for (const auto& c : cases) {
         Station st = reference_;
         Differences d;
@@ -731,8 +731,10 @@ TEST_F(DifferencesConversion, KnownReferenceMeanTideLevelGivesZ0Directly) {
 // ---------------------------------------------------------------------------
 // A new station predicts the same before and after it is loaded from its file.
 
-const std::string kGivenTimes = "F\r2026/12/13\r2026/12/20\r" "D\rY\r"
-                                "2026/12/15/06:30.00\r2026/12/17/18:05\r2026/12/19\rQ\r";
+const std::string kGivenTimes =
+    "F\r2026/12/13\r2026/12/20\r"
+    "D\rY\r"
+    "2026/12/15/06:30.00\r2026/12/17/18:05\r2026/12/19\rQ\r";
 
 std::vector<std::string> givenTimeLines(const fs::path& printed) {
     std::vector<std::string> lines;
@@ -760,12 +762,10 @@ void expectSamePredictionsAfterReload(const fs::path& dir, const std::string& cr
 
 TEST(ConstantProgramMenuReload, TypedTideStationThroughMenuD) {
     auto dir = makeTempDir("tc-menud");
-    const std::string creation = kToMenuH + "MENU D\r" + "MD\r" + "H\r" + "T\r" + "E\r" + "0.7\r" +
-                                 constantKeys({{1, {"1.234", "-10"}},
-                                               {2, {"0.456", "725"}},
-                                               {4, {"0.321", "123.4"}},
-                                               {6, {"0.222", "360"}}}) +
-                                 "N\r";
+    const std::string creation =
+        kToMenuH + "MENU D\r" + "MD\r" + "H\r" + "T\r" + "E\r" + "0.7\r" +
+        constantKeys({{1, {"1.234", "-10"}}, {2, {"0.456", "725"}}, {4, {"0.321", "123.4"}}, {6, {"0.222", "360"}}}) +
+        "N\r";
     expectSamePredictionsAfterReload(dir, creation, "MD.TID");
     fs::remove_all(dir);
 }

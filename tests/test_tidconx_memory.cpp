@@ -26,9 +26,12 @@ TEST(ConstantProgramTimeDifference, ReadsTheFirstTwoAndLastTwoCharacters) {
         double hours;
     };
     const Case cases[] = {
-        {"-0:20", -20.0 / 60}, {"+1:05", 1 + 5.0 / 60}, {"1:30", 1.5},   {"12:45", 12.75},
-        {"-10:15", -1.25},     {"10:15", 10.25},        {"1:5", 1.0},    {"30", 30.5},
-        {"0:00", 0.0},         {"", 0.0},               {"+0:30", 0.5},  {"-1:00", -1.0},
+        {"-0:20", -20.0 / 60}, {"+1:05", 1 + 5.0 / 60},
+        {"1:30", 1.5},         {"12:45", 12.75},
+        {"-10:15", -1.25},     {"10:15", 10.25},
+        {"1:5", 1.0},          {"30", 30.5},
+        {"0:00", 0.0},         {"", 0.0},
+        {"+0:30", 0.5},        {"-1:00", -1.0},
     };
     for (const Case& c : cases) EXPECT_NEAR(parseTimeDifference(c.text), c.hours, 1e-12) << '"' << c.text << '"';
 }
@@ -164,8 +167,7 @@ protected:
                 EXPECT_LE(dK, 0.05 + 1e-9) << "epoch " << i;
             }
             const double perConstituent =
-                state.factors.nodeFactor[i] *
-                (dA + std::fabs(created.stationAmplitude[i]) * dK * 0.017453292519943295);
+                state.factors.nodeFactor[i] * (dA + std::fabs(created.stationAmplitude[i]) * dK * 0.017453292519943295);
             valueBound += perConstituent;
             rateBound += perConstituent * state.factors.constituentSpeed[i];
         }
@@ -202,16 +204,52 @@ private:
 };
 
 TEST_F(ConstantProgramReload, TypedConstantsWithInference) {
-    const std::string keys = "MEMORY PORT\r" "MEM\r" "H\r" "T\r" "M\r" "0.7\r" +
-                             constants({{1, "1.234\r" "-17.5\r"}, {2, "0.456\r" "400\r"}, {4, "0.321\r" "123.4\r"},
-                                        {6, "0.222\r" "99.9\r"}, {5, "0.0444\r" "12.34\r"}}) +
-                             "Y\r";
+    const std::string keys =
+        "MEMORY PORT\r"
+        "MEM\r"
+        "H\r"
+        "T\r"
+        "M\r"
+        "0.7\r" +
+        constants({{1,
+                    "1.234\r"
+                    "-17.5\r"},
+                   {2,
+                    "0.456\r"
+                    "400\r"},
+                   {4,
+                    "0.321\r"
+                    "123.4\r"},
+                   {6,
+                    "0.222\r"
+                    "99.9\r"},
+                   {5,
+                    "0.0444\r"
+                    "12.34\r"}}) +
+        "Y\r";
     createReloadAndCompare(keys, "MEM.TID");
 }
 
 TEST_F(ConstantProgramReload, HydraulicCurrentFromTypedConstants) {
-    const std::string keys = "RIVER\r" "RIV\r" "H\r" "C\r" "Y\r" "40\r" "220\r" "0.3\r" +
-                             constants({{1, "2.5\r" "33.3\r"}, {2, "0.7\r" "51.05\r"}, {4, "0.4\r" "271.7\r"}}) + "N\r";
+    const std::string keys =
+        "RIVER\r"
+        "RIV\r"
+        "H\r"
+        "C\r"
+        "Y\r"
+        "40\r"
+        "220\r"
+        "0.3\r" +
+        constants({{1,
+                    "2.5\r"
+                    "33.3\r"},
+                   {2,
+                    "0.7\r"
+                    "51.05\r"},
+                   {4,
+                    "0.4\r"
+                    "271.7\r"}}) +
+        "N\r";
     createReloadAndCompare(keys, "RIV.CUR");
 }
 
@@ -227,14 +265,34 @@ std::string referenceStation() {
 
 TEST_F(ConstantProgramReload, DifferencesWithRatioAndUnequalTimes) {
     test::writeFile(dir_ / "REF.TID", referenceStation());
-    const std::string keys = "SUBORDINATE\r" "SUB\r" "D\r" " " "REF.TID\r" "+1:30\r" "+0:30\r" "Y\r" "4.4\r" "2.9\r"
-                             "6.2\r";
+    const std::string keys =
+        "SUBORDINATE\r"
+        "SUB\r"
+        "D\r"
+        " "
+        "REF.TID\r"
+        "+1:30\r"
+        "+0:30\r"
+        "Y\r"
+        "4.4\r"
+        "2.9\r"
+        "6.2\r";
     createReloadAndCompare(keys, "SUB.TID");
 }
 
 TEST_F(ConstantProgramReload, DifferencesWithHeightDifferences) {
     test::writeFile(dir_ / "REF.TID", referenceStation());
-    const std::string keys = "SUBORDINATE\r" "SUB\r" "D\r" " " "REF.TID\r" "-0:20\r" "+1:05\r" "N\r" "0.4\r" "-0.2\r";
+    const std::string keys =
+        "SUBORDINATE\r"
+        "SUB\r"
+        "D\r"
+        " "
+        "REF.TID\r"
+        "-0:20\r"
+        "+1:05\r"
+        "N\r"
+        "0.4\r"
+        "-0.2\r";
     createReloadAndCompare(keys, "SUB.TID");
 }
 

@@ -205,8 +205,9 @@ TEST(Units, FailedWriteKeepsThePreviousDefault) {
         asUser = "setpriv --reuid=65534 --regid=65534 --clear-groups ";
     }
     writeFile(io / "keys.in", kPassTitle + kAfterStartReport + "G\rT.TID\r");
-    const std::string cmd = "cd '" + dir.string() + "' && " + asUser + "'" + SELKO_BINARY + "' --headless --today 2026-12-13 < '" +
-                            (io / "keys.in").string() + "' > '" + (io / "screen.out").string() + "' 2>/dev/null";
+    const std::string cmd = "cd '" + dir.string() + "' && " + asUser + "'" + SELKO_BINARY +
+                            "' --headless --today 2026-12-13 < '" + (io / "keys.in").string() + "' > '" +
+                            (io / "screen.out").string() + "' 2>/dev/null";
     const int rc = std::system(cmd.c_str());
     const std::string screen = readFile(io / "screen.out");
     std::set<std::string> names;

@@ -14,8 +14,7 @@ namespace {
 
 // Days of a common year before the first of month i (1..12); element 13
 // closes December. Index 0 is unused.
-constexpr int monthStartDay[14] = {0,   0,   31,  59,  90,  120, 151,
-                                   181, 212, 243, 273, 304, 334, 365};
+constexpr int monthStartDay[14] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334, 365};
 
 // 1 is Sunday. Index 0 is unused.
 constexpr const char* weekdayName[8] = {"", "SU", "MO", "TU", "WE", "TH", "FR", "SA"};
@@ -39,9 +38,7 @@ std::string yearText(int year) {
 
 // Start of month k in a year with the given leap flag: the leap day moves
 // every boundary after February.
-double monthBoundary(int k, int leapYear) {
-    return monthStartDay[k] + (k > 2 ? leapYear : 0);
-}
+double monthBoundary(int k, int leapYear) { return monthStartDay[k] + (k > 2 ? leapYear : 0); }
 
 // The record's fields are 16-bit integers (DateRecord); a value outside
 // that range (only reachable from absurd inputs) wraps instead of being
@@ -83,8 +80,7 @@ void julianFromDate(DateRecord& d) {
 
     d.leapYear = (b == 399 || (g == 3 && e != 99)) ? 1 : 0;
 
-    double jd = 146097 * c + 1721424.5 + 36524 * dd + 1461 * f + 365 * g +
-                monthStartDay[d.month] + d.day;
+    double jd = 146097 * c + 1721424.5 + 36524 * dd + 1461 * f + 365 * g + monthStartDay[d.month] + d.day;
     if (d.month > 2) jd += d.leapYear;
     d.julianDate = jd;
 

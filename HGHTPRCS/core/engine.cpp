@@ -102,14 +102,11 @@ constexpr Argument kArguments[kConstituents + 1] = {
 
 // Same floor formula as reduceTwoPi, visible to the compiler so that the
 // evaluation loop needs no call per constituent; bit-identical by construction.
-inline double reduceTwoPiInline(double x) {
-    return x - std::floor(x / kTwoPi) * kTwoPi;
-}
+inline double reduceTwoPiInline(double x) { return x - std::floor(x / kTwoPi) * kTwoPi; }
 
 }  // namespace
 
-void readConstantTablesCore(ElementCoefficients& coefficients,
-                            std::array<std::string, kConstituents + 1>& names) {
+void readConstantTablesCore(ElementCoefficients& coefficients, std::array<std::string, kConstituents + 1>& names) {
     int n = 0;
     for (int e = 1; e <= 7; ++e)
         for (int k = 1; k <= 4; ++k) coefficients.a[e][k] = kElementCoefficientText[n++];
@@ -117,8 +114,7 @@ void readConstantTablesCore(ElementCoefficients& coefficients,
     for (int k = 1; k <= kConstituents; ++k) names[k] = kConstituentNameText[k - 1];
 }
 
-void computeAstronomicalElementsCore(const ElementCoefficients& coefficients,
-                                     double startJulianDate, double midJD,
+void computeAstronomicalElementsCore(const ElementCoefficients& coefficients, double startJulianDate, double midJD,
                                      AstroElements& out) {
     out = AstroElements{};
     auto& element = out.astroElement;
@@ -165,8 +161,8 @@ void computeAstronomicalElementsCore(const ElementCoefficients& coefficients,
     const double sinNu = std::sin(i) * std::sin(N) / out.sinI;
     const double cosNu = std::sqrt(1 - std::pow(sinNu, 2));
     out.NU = quadrantAtan(sinNu, cosNu);
-    const double A = quadrantAtan(std::sin(w) * std::sin(N) / out.sinI,
-                                  std::cos(N) * cosNu + std::sin(N) * std::cos(w) * sinNu);
+    const double A =
+        quadrantAtan(std::sin(w) * std::sin(N) / out.sinI, std::cos(N) * cosNu + std::sin(N) * std::cos(w) * sinNu);
     out.XI = N - A;
 
     // Lunar and solar coefficients. The solar eccentricity and its exponent
@@ -187,10 +183,8 @@ void computeAstronomicalElementsCore(const ElementCoefficients& coefficients,
     // Lunisolar K2.
     const double kc = L * std::pow(out.sinI, 2);
     const double kd = S * std::pow(std::sin(w), 2);
-    out.NUdoublePrime =
-        0.5 * quadrantAtan(kc * std::sin(2 * out.NU), kc * std::cos(2 * out.NU) + kd);
-    out.k2Numerator =
-        std::sqrt(std::pow(kc, 2) + 2 * kc * kd * std::cos(2 * out.NU) + std::pow(kd, 2));
+    out.NUdoublePrime = 0.5 * quadrantAtan(kc * std::sin(2 * out.NU), kc * std::cos(2 * out.NU) + kd);
+    out.k2Numerator = std::sqrt(std::pow(kc, 2) + 2 * kc * kd * std::cos(2 * out.NU) + std::pow(kd, 2));
     out.k2Mean = std::pow(std::sin(w), 2) * (inclinationTerm * L + S);
 
     // Lunar perigee carried linearly to the middle of the interval, minus xi.
@@ -210,10 +204,8 @@ void computeAstronomicalElementsCore(const ElementCoefficients& coefficients,
     out.QU = quadrantAtan(std::sin(2 * P), std::cos(2 * P) + 3 * kappa);
 }
 
-void computeConstituentFactorsCore(const AstroElements& astro,
-                                   const ConstituentArray& stationAmplitude,
-                                   const ConstituentArray& stationEpoch, int KTIDTYP,
-                                   ConstituentFactors& out) {
+void computeConstituentFactorsCore(const AstroElements& astro, const ConstituentArray& stationAmplitude,
+                                   const ConstituentArray& stationEpoch, int KTIDTYP, ConstituentFactors& out) {
     out = ConstituentFactors{};
 
     // Hour angle of the mean sun: the origin is 0 h, so T is half a turn.
@@ -232,43 +224,43 @@ void computeConstituentFactorsCore(const AstroElements& astro,
     // Nodal corrections of the arguments, in table order.
     const double u[kConstituents + 1] = {
         0,
-        2 * xi - 2 * nu,             // M2
-        0,                           // S2
-        2 * xi - 2 * nu,             // N2
-        -nuP,                        // K1
-        4 * xi - 4 * nu,             // M4
-        2 * xi - nu,                 // O1
-        6 * xi - 6 * nu,             // M6
-        2 * xi - 2 * nu - nuP,       // (MK)3
-        0,                           // S4
-        4 * xi - 4 * nu,             // (MN)4
-        2 * xi - 2 * nu,             // Nu2
-        0,                           // S6
-        2 * xi - 2 * nu,             // Mu2
-        2 * xi - 2 * nu,             // (2N)2
-        -2 * xi - nu,                // (OO)1
-        2 * xi - 2 * nu,             // Lmbda2
-        0,                           // S1
-        -nu - astro.QU,              // M1
-        -nu,                         // J1
-        0,                           // Mm
-        0,                           // Ssa
-        0,                           // Sa
-        0,                           // MSf
-        -2 * xi,                     // Mf
-        2 * xi - nu,                 // Rho1
-        2 * xi - nu,                 // Q1
-        0,                           // T2
-        0,                           // R2
-        2 * xi - nu,                 // (2Q)1
-        0,                           // P1
-        -2 * xi + 2 * nu,            // (2SM)2
-        3 * xi - 3 * nu,             // M3
-        2 * xi - 2 * nu - astro.R,   // L2
-        4 * xi - 4 * nu + nuP,       // (2MK)3
-        -2 * nuPP,                   // K2
-        8 * xi - 8 * nu,             // M8
-        2 * xi - 2 * nu,             // (MS)4
+        2 * xi - 2 * nu,            // M2
+        0,                          // S2
+        2 * xi - 2 * nu,            // N2
+        -nuP,                       // K1
+        4 * xi - 4 * nu,            // M4
+        2 * xi - nu,                // O1
+        6 * xi - 6 * nu,            // M6
+        2 * xi - 2 * nu - nuP,      // (MK)3
+        0,                          // S4
+        4 * xi - 4 * nu,            // (MN)4
+        2 * xi - 2 * nu,            // Nu2
+        0,                          // S6
+        2 * xi - 2 * nu,            // Mu2
+        2 * xi - 2 * nu,            // (2N)2
+        -2 * xi - nu,               // (OO)1
+        2 * xi - 2 * nu,            // Lmbda2
+        0,                          // S1
+        -nu - astro.QU,             // M1
+        -nu,                        // J1
+        0,                          // Mm
+        0,                          // Ssa
+        0,                          // Sa
+        0,                          // MSf
+        -2 * xi,                    // Mf
+        2 * xi - nu,                // Rho1
+        2 * xi - nu,                // Q1
+        0,                          // T2
+        0,                          // R2
+        2 * xi - nu,                // (2Q)1
+        0,                          // P1
+        -2 * xi + 2 * nu,           // (2SM)2
+        3 * xi - 3 * nu,            // M3
+        2 * xi - 2 * nu - astro.R,  // L2
+        4 * xi - 4 * nu + nuP,      // (2MK)3
+        -2 * nuPP,                  // K2
+        8 * xi - 8 * nu,            // M8
+        2 * xi - 2 * nu,            // (MS)4
     };
 
     for (int k = 1; k <= kConstituents; ++k) {
@@ -277,8 +269,7 @@ void computeConstituentFactorsCore(const AstroElements& astro,
         out.equilibriumArgument[k] = V + u[k];
         out.constituentSpeed[k] = g.nT * dT + g.ns * ds + g.nh * dh + g.np * dp + g.np1 * dp1;
     }
-    for (int k = 1; k <= kConstituents; ++k)
-        out.equilibriumArgument[k] = reduceTwoPi(out.equilibriumArgument[k]);
+    for (int k = 1; k <= kConstituents; ++k) out.equilibriumArgument[k] = reduceTwoPi(out.equilibriumArgument[k]);
 
     // Base node factors.
     const double I = astro.I;
@@ -289,18 +280,14 @@ void computeConstituentFactorsCore(const AstroElements& astro,
 
     const double fM2 = std::pow(std::cos(I / 2) / (std::cos(i / 2) * std::cos(w / 2)), 4);
     const double fO1 =
-        std::pow(std::cos(I / 2) / (std::pow(std::cos(i / 2), 2) * std::cos(w / 2)), 2) /
-        std::sin(w) * sinI;
+        std::pow(std::cos(I / 2) / (std::pow(std::cos(i / 2), 2) * std::cos(w / 2)), 2) / std::sin(w) * sinI;
     const double fOO1 =
-        std::pow(std::sin(I / 2) / (std::pow(std::cos(i / 2), 2) * std::sin(w / 2)), 2) /
-        std::sin(w) * sinI;
+        std::pow(std::sin(I / 2) / (std::pow(std::cos(i / 2), 2) * std::sin(w / 2)), 2) / std::sin(w) * sinI;
     const double fK1 = astro.k1Numerator / astro.k1Mean;
     const double fK2 = astro.k2Numerator / astro.k2Mean;
     const double fJ1 = std::sin(2 * I) / (inclinationTerm * std::sin(2 * w));
-    const double fMm = (kTwoThirds - std::pow(sinI, 2)) /
-                       (inclinationTerm * (kTwoThirds - std::pow(std::sin(w), 2)));
-    const double fMf =
-        std::pow(sinI, 2) / std::pow(std::sin(w) * std::pow(std::cos(i / 2), 2), 2);
+    const double fMm = (kTwoThirds - std::pow(sinI, 2)) / (inclinationTerm * (kTwoThirds - std::pow(std::sin(w), 2)));
+    const double fMf = std::pow(sinI, 2) / std::pow(std::sin(w) * std::pow(std::cos(i / 2), 2), 2);
 
     auto& f = out.nodeFactor;
     f[1] = fM2;
@@ -344,16 +331,14 @@ void computeConstituentFactorsCore(const AstroElements& astro,
     foldStationIntoFactorsCore(stationAmplitude, stationEpoch, KTIDTYP, out);
 }
 
-void foldStationIntoFactorsCore(const ConstituentArray& stationAmplitude,
-                                const ConstituentArray& stationEpoch, int KTIDTYP,
-                                ConstituentFactors& out) {
+void foldStationIntoFactorsCore(const ConstituentArray& stationAmplitude, const ConstituentArray& stationEpoch,
+                                int KTIDTYP, ConstituentFactors& out) {
     // Fold in the station so that the evaluation needs nothing else.
     out.amplitudeSum = 0;
     for (int k = 1; k <= kConstituents; ++k) {
         out.reducedAmplitude[k] = out.nodeFactor[k] * stationAmplitude[k];
         out.amplitudeSum = out.amplitudeSum + out.reducedAmplitude[k];
-        out.constituentPhase[k] =
-            out.equilibriumArgument[k] - stationEpoch[k] * kRadiansPerDegree;
+        out.constituentPhase[k] = out.equilibriumArgument[k] - stationEpoch[k] * kRadiansPerDegree;
     }
     if (KTIDTYP == 2) {
         // Only negative amplitudes can make the sum negative; the plot scale
@@ -362,8 +347,7 @@ void foldStationIntoFactorsCore(const ConstituentArray& stationAmplitude,
     }
 }
 
-void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTYP, double t,
-                        double result[4]) {
+void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTYP, double t, double result[4]) {
     // The angles are reduced in a pass of their own: the divisions and floors
     // of all constituents then overlap in the pipeline instead of each one
     // waiting in front of its sine and cosine call. Same arithmetic, same bits.
@@ -371,8 +355,7 @@ void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTY
     double theta[kConstituents + 1] = {};
     for (int k = 1; k <= kConstituents; ++k)
         if (factors.reducedAmplitude[k] > 0)
-            theta[k] = reduceTwoPiInline(factors.constituentSpeed[k] * t +
-                                         factors.constituentPhase[k]);
+            theta[k] = reduceTwoPiInline(factors.constituentSpeed[k] * t + factors.constituentPhase[k]);
 
     double value = 0;
     double rate = 0;

@@ -21,8 +21,7 @@ double transformed(double sum, int KTIDTYP) {
 
 }  // namespace
 
-FixedStepEvaluator::FixedStepEvaluator(double Z0, int KTIDTYP, double step)
-    : Z0_(Z0), KTIDTYP_(KTIDTYP), step_(step) {}
+FixedStepEvaluator::FixedStepEvaluator(double Z0, int KTIDTYP, double step) : Z0_(Z0), KTIDTYP_(KTIDTYP), step_(step) {}
 
 void FixedStepEvaluator::anchor(const ConstituentFactors& factors, double t) {
     // The phase exactly as evaluateHeightCore forms it, so that the anchor
@@ -92,8 +91,7 @@ SeriesValue FixedStepEvaluator::value(double t) const {
     const double u = kUnitRoundoff;
     const double n = static_cast<double>(steps_);
     const double ideal = anchorTime_ + n * step_;
-    const double drift =
-        std::fabs(t - ideal) + 4 * u * (std::fabs(t) + std::fabs(anchorTime_) + n * std::fabs(step_));
+    const double drift = std::fabs(t - ideal) + 4 * u * (std::fabs(t) + std::fabs(anchorTime_) + n * std::fabs(step_));
     double bound = 8 * u * (sumAW_ * (std::fabs(anchorTime_) + std::fabs(t)) + 2 * sumAP_) + 128 * u * sumA_ +
                    n * (u * sumAW_ * std::fabs(step_) + 8 * u * sumA_) + sumAW_ * drift;
     bound = 4 * bound + 4 * u * std::fabs(sum);

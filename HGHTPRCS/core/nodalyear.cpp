@@ -46,8 +46,8 @@ double m1Q(double I, double P) {
 }  // namespace
 
 void computeYearFactorsCore(const ElementCoefficients& coefficients, int year, double originJulianDate,
-                            const ConstituentArray& stationAmplitude, const ConstituentArray& stationEpoch,
-                            int KTIDTYP, ConstituentFactors& out) {
+                            const ConstituentArray& stationAmplitude, const ConstituentArray& stationEpoch, int KTIDTYP,
+                            ConstituentFactors& out) {
     const double newYear = julianDateOfNewYear(year);
     const double middle = (newYear + julianDateOfNewYear(year + 1)) / 2;
     AstroElements astro;
@@ -57,8 +57,7 @@ void computeYearFactorsCore(const ElementCoefficients& coefficients, int year, d
     // The standard M1 and MSf.
     const double P = astro.astroElement[3] + astro.astroRate[3] * 24 * (middle - newYear) - astro.XI;
     const double s = astro.astroElement[1], h = astro.astroElement[2];
-    out.equilibriumArgument[kM1] =
-        reduceTwoPi(kPi - s + h - kPi / 2 + astro.XI - astro.NU + m1Q(astro.I, P));
+    out.equilibriumArgument[kM1] = reduceTwoPi(kPi - s + h - kPi / 2 + astro.XI - astro.NU + m1Q(astro.I, P));
     out.nodeFactor[kM1] = out.nodeFactor[kO1] * std::sqrt(2.310 + 1.435 * std::cos(2 * P));
     out.equilibriumArgument[kMSf] = reduceTwoPi(2 * s - 2 * h + 2 * astro.NU - 2 * astro.XI);
     out.nodeFactor[kMSf] = out.nodeFactor[kM2];
@@ -74,8 +73,8 @@ void computeYearFactorsCore(const ElementCoefficients& coefficients, int year, d
     foldStationIntoFactorsCore(stationAmplitude, stationEpoch, KTIDTYP, out);
 }
 
-void buildFactorScheduleCore(const ElementCoefficients& coefficients, double originJulianDate,
-                             double fromJulianDate, double toJulianDate, const ConstituentArray& stationAmplitude,
+void buildFactorScheduleCore(const ElementCoefficients& coefficients, double originJulianDate, double fromJulianDate,
+                             double toJulianDate, const ConstituentArray& stationAmplitude,
                              const ConstituentArray& stationEpoch, int KTIDTYP, FactorSchedule& out) {
     out = FactorSchedule{};
     DateRecord first, last;
@@ -84,8 +83,7 @@ void buildFactorScheduleCore(const ElementCoefficients& coefficients, double ori
     last.julianDate = std::floor(std::max(fromJulianDate, toJulianDate) - 0.5) + 0.5;
     dateFromJulian(last);
     for (int year = first.year; year <= last.year; ++year) {
-        out.startHours.push_back(year == first.year ? -HUGE_VAL
-                                                    : (julianDateOfNewYear(year) - originJulianDate) * 24);
+        out.startHours.push_back(year == first.year ? -HUGE_VAL : (julianDateOfNewYear(year) - originJulianDate) * 24);
         out.years.push_back(year);
         out.sets.emplace_back();
         computeYearFactorsCore(coefficients, year, originJulianDate, stationAmplitude, stationEpoch, KTIDTYP,

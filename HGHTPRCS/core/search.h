@@ -24,14 +24,13 @@ struct Evaluation {
 
 namespace searchdetail {
 
-inline constexpr double kCoarseStep = 1.5;        // hours
-inline constexpr double kRefinementEnd = 0.005;   // hours
-inline constexpr double kTurnCheck = 0.01;        // hours on either side of a found extreme
+inline constexpr double kCoarseStep = 1.5;         // hours
+inline constexpr double kRefinementEnd = 0.005;    // hours
+inline constexpr double kTurnCheck = 0.01;         // hours on either side of a found extreme
 inline constexpr double kEntryRounding = 0.00833;  // hours added before a table entry's minute is cut off
 // With no change of sign this long after the end of the interval the station
 // has no extremes at all (no station loaded, or every amplitude 0).
 inline constexpr double kGiveUpHours = 24;
-
 
 // The minute a table entry writes for a time (up to whole days).
 inline double entryMinute(double t) { return std::floor((t + kEntryRounding) * 60); }
