@@ -13,7 +13,9 @@
 #include <nlohmann/json.hpp>
 #include <thread>
 
+#include "astro/astro.h"
 #include "catalog/catalog.h"
+#include "graph/graph.h"
 #include "predict/predict.h"
 
 namespace selko {
@@ -25,6 +27,9 @@ const char kPredictUsage[] =
     "                     [--events | --level H | --every MINUTES | --at \"YYYY-MM-DD HH:MM\" ...]\n"
     "                     [--format text|csv|json|ics] [--time local|standard|utc]\n"
     "                     [--units metric|english] [--nodal interval|year] [--today YYYY-MM-DD]\n"
+    "                     [--sun-moon]   (with --events: sunrise, sunset and moon phases too)\n"
+    "       selko predict STATION --format png|svg|pdf [--from DATE] [--to DATE]\n"
+    "                     [--width W] [--height H] [-o FILE]   (a picture, as selko graph)\n"
     "\n"
     "  STATION        a station file name, an NOS id, or a text that names one line\n"
     "                 of STALIST.T&C in the working folder\n"
@@ -61,6 +66,8 @@ struct Request {
     int everyMinutes = 60;
     std::vector<AtTime> at;
     Format format = Format::Text;
+    NodalConvention nodal = NodalConvention::interval;
+    bool sunMoon = false;  // --sun-moon: sunrise, sunset and moon phases among the events
     TimeMode time = TimeMode::Local;
     std::optional<bool> metric;
     std::string today;
@@ -176,6 +183,8 @@ Request parseRequest(int argc, char** argv) {
             // more times may follow, up to the next option
             while (!inlineValue && i + 1 < argc && !startsWith(argv[i + 1], "--"))
                 r.at.push_back(atArgument(argv[++i]));
+        } else if (a == "--sun-moon") {
+            r.sunMoon = true;
         } else if (a == "--format") {
             const std::string v = value();
             if (v == "text")
@@ -187,7 +196,7 @@ Request parseRequest(int argc, char** argv) {
             else if (v == "ics")
                 r.format = Format::Ics;
             else
-                throw UsageError{"--format: \"" + v + "\" is not text, csv, json or ics"};
+                throw UsageError{"--format: \"" + v + "\" is not text, csv, json, ics, png, svg or pdf"};
         } else if (a == "--time") {
             const std::string v = value();
             if (v == "local")
@@ -220,8 +229,8 @@ Request parseRequest(int argc, char** argv) {
     }
     if (r.all && !r.station.empty()) throw UsageError{"give a station or --all, not both"};
     if (!r.all && r.station.empty()) throw UsageError{"name a station (or --all)"};
-    if (nodal && *nodal == "year")
-        throw UsageError{"--nodal year is not yet available: the factors are those of the interval's middle"};
+    if (nodal && *nodal == "year") r.nodal = NodalConvention::year;
+    if (r.sunMoon && r.what != What::Events) throw UsageError{"--sun-moon goes with --events only"};
     if (r.format == Format::Ics && (r.what == What::Every || r.what == What::At))
         throw UsageError{"--format ics holds events only (--events or --level)"};
 
@@ -329,6 +338,12 @@ const char* eventToken(EventKind k) {
         case EventKind::SlackBeforeEbb: return "slack_before_ebb";
         case EventKind::Rising: return "rising";
         case EventKind::Falling: return "falling";
+        case EventKind::Sunrise: return "sunrise";
+        case EventKind::Sunset: return "sunset";
+        case EventKind::NewMoon: return "new_moon";
+        case EventKind::FirstQuarter: return "first_quarter";
+        case EventKind::FullMoon: return "full_moon";
+        case EventKind::LastQuarter: return "last_quarter";
     }
     return "";
 }
@@ -345,6 +360,12 @@ const char* eventWords(EventKind k) {
         case EventKind::SlackBeforeEbb: return "Slack, ebb begins";
         case EventKind::Rising: return "Rising through";
         case EventKind::Falling: return "Falling through";
+        case EventKind::Sunrise: return "Sunrise";
+        case EventKind::Sunset: return "Sunset";
+        case EventKind::NewMoon: return "New moon";
+        case EventKind::FirstQuarter: return "First quarter";
+        case EventKind::FullMoon: return "Full moon";
+        case EventKind::LastQuarter: return "Last quarter";
     }
     return "";
 }
@@ -428,10 +449,47 @@ std::string dtstamp() {
     return buf;
 }
 
+// Sunrise, sunset (at the station line's position) and the moon's phases
+// between two engine seconds, merged into the rows in time order; they need
+// the clock's offset from UTC, so without a known zone they are left out.
+void addSkyEvents(const Station& station, const StationClock& clock, long long fromSecond, long long toSecond,
+                  std::vector<Row>& rows, std::string& notice) {
+    const auto origin = clock.secondOfUtc(0);
+    if (!origin) {
+        notice += std::string(notice.empty() ? "" : "; ") + "no time zone known: sun and moon left out";
+        return;
+    }
+    const auto position = stationPosition(station);
+    astro::GeoPosition where{};
+    if (position) {
+        where.latitude = position->first;
+        where.longitude = position->second;
+    }
+    // Engine second s is UTC second s - origin.
+    const astro::Instant from{std::chrono::seconds(fromSecond - *origin)};
+    const astro::Instant to{std::chrono::seconds(toSecond - *origin)};
+    std::vector<astro::Event> sky = astro::moonPhases(from, to);
+    if (position) {
+        const auto sun = astro::sunEvents(where, from, to);
+        sky.insert(sky.end(), sun.begin(), sun.end());
+    } else {
+        notice += std::string(notice.empty() ? "" : "; ") + "the station line holds no position: no sunrise or sunset";
+    }
+    for (const astro::Event& e : sky) {
+        static const EventKind kinds[] = {EventKind::Sunrise,      EventKind::Sunset,   EventKind::NewMoon,
+                                          EventKind::FirstQuarter, EventKind::FullMoon, EventKind::LastQuarter};
+        const long long second = static_cast<long long>(e.time.time_since_epoch().count()) + *origin;
+        // To the minute, as the tide events are listed.
+        const long long minute = static_cast<long long>(std::floor((static_cast<double>(second) + 30) / 60));
+        rows.push_back({minute * 60, kinds[static_cast<int>(e.kind)], {0, 0, 0}});
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.second < b.second; });
+}
+
 Output renderStation(const Request& r, Station station, const std::string& stamp) {
     Output out;
     applyUnits(station, r.metric);
-    const Predictor p(station, r.startJulianDate, r.days);
+    const Predictor p(station, r.startJulianDate, r.days, r.nodal);
     const StationClock clock(station, r.time, r.startJulianDate, out.notice);
     const double from = clock.hoursOfMidnight(r.first);
     const double to = clock.hoursOfMidnight(civilFromJulian(julianDateOf(r.last) + 1));
@@ -455,6 +513,7 @@ Output renderStation(const Request& r, Station station, const std::string& stamp
             }
             std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.second < b.second; });
         }
+        if (r.sunMoon) addSkyEvents(station, clock, fromSecond, toSecond, rows, out.notice);
         std::erase_if(rows, [&](const Row& x) { return x.second < fromSecond || x.second >= toSecond; });
     } else if (r.what == What::Every) {
         const auto fromMinute = static_cast<long long>(std::ceil(from * 60 - 1e-9));
@@ -490,8 +549,11 @@ Output renderStation(const Request& r, Station station, const std::string& stamp
             case Format::Text: {
                 const std::string lead = r.all ? id + std::string(id.size() < 13 ? 13 - id.size() : 1, ' ') : "";
                 if (events) {
-                    std::snprintf(buf, sizeof buf, "%s  %-19s %7s %s\n", s.text.c_str(), eventWords(*row.kind),
-                                  fixed(row.at.value, units.value == "ft" ? 1 : 2).c_str(), units.value.c_str());
+                    if (isSkyEvent(*row.kind))
+                        std::snprintf(buf, sizeof buf, "%s  %s\n", s.text.c_str(), eventWords(*row.kind));
+                    else
+                        std::snprintf(buf, sizeof buf, "%s  %-19s %7s %s\n", s.text.c_str(), eventWords(*row.kind),
+                                      fixed(row.at.value, units.value == "ft" ? 1 : 2).c_str(), units.value.c_str());
                 } else if (r.what == What::Every) {
                     std::snprintf(buf, sizeof buf, "%s  %7s %-2s %8s %s\n", s.text.c_str(),
                                   fixed(row.at.value, 2).c_str(), units.value.c_str(), fixed(row.at.rate, 3).c_str(),
@@ -507,7 +569,9 @@ Output renderStation(const Request& r, Station station, const std::string& stamp
             }
             case Format::Csv: {
                 b += csvField(id) + "," + csvField(name) + "," + s.iso + ",";
-                if (events)
+                if (events && isSkyEvent(*row.kind))
+                    b += std::string(eventToken(*row.kind)) + ",,";
+                else if (events)
                     b += std::string(eventToken(*row.kind)) + "," + fixed(row.at.value, 3) + "," + units.value;
                 else if (r.what == What::Every)
                     b += fixed(row.at.value, 3) + "," + fixed(row.at.rate, 3) + "," + units.value + "," + units.rate;
@@ -523,8 +587,10 @@ Output renderStation(const Request& r, Station station, const std::string& stamp
                 j["name"] = name;
                 j["time"] = s.iso;
                 if (events) j["event"] = eventToken(*row.kind);
-                j["value"] = row.at.value;
-                j["unit"] = units.value;
+                if (!events || !isSkyEvent(*row.kind)) {
+                    j["value"] = row.at.value;
+                    j["unit"] = units.value;
+                }
                 if (!events) {
                     j["rate"] = row.at.rate;
                     j["rateUnit"] = units.rate;
@@ -542,12 +608,15 @@ Output renderStation(const Request& r, Station station, const std::string& stamp
                 const std::string value = fixed(row.at.value, units.value == "ft" ? 1 : 2) + " " + units.value;
                 std::string summary = what + " " + value;
                 if (r.what == What::Level) summary = what + " " + fixed(r.level, 2) + " " + units.value;
+                if (isSkyEvent(*row.kind)) summary = what;
                 b += icsLine("BEGIN:VEVENT");
                 b += icsLine("UID:" + stem(id) + "-" + std::string(eventToken(*row.kind)) + "-" + s.ics + "@selko");
                 b += icsLine("DTSTAMP:" + stamp);
                 b += icsLine("DTSTART:" + s.ics);
                 b += icsLine("SUMMARY:" + icsEscape(summary + " - " + name));
-                b += icsLine("DESCRIPTION:" + icsEscape(what + " at " + name + ": " + value + " at " + s.text));
+                b += icsLine("DESCRIPTION:" + icsEscape(isSkyEvent(*row.kind)
+                                                            ? what + " at " + name + ": " + s.text
+                                                            : what + " at " + name + ": " + value + " at " + s.text));
                 b += icsLine("TRANSP:TRANSPARENT");
                 b += icsLine("END:VEVENT");
                 break;
@@ -672,6 +741,23 @@ std::string eventsCsv(const Station& station, const CivilDate& first, int days, 
     return renderStation(r, station, "").body;
 }
 
+namespace {
+
+// Whether the command line asks for a picture (--format png, svg or pdf).
+bool isPictureRequest(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        std::string v;
+        if (std::strcmp(argv[i], "--format") == 0 && i + 1 < argc)
+            v = argv[i + 1];
+        else if (std::strncmp(argv[i], "--format=", 9) == 0)
+            v = argv[i] + 9;
+        if (v == "png" || v == "svg" || v == "pdf") return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 int runPredict(int argc, char** argv) {
     // A closed pipe is a failed write (EPIPE), reported and counted, not a
     // silent death by signal.
@@ -682,6 +768,16 @@ int runPredict(int argc, char** argv) {
         if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
             out.write(kPredictUsage);
             return out.finish() ? 0 : 1;
+        }
+        // Pictures: `selko predict STATION --format png|svg|pdf` draws what
+        // `selko graph` draws, the station found as for the other formats.
+        if (argc >= 1 && argv[0][0] != '-' && isPictureRequest(argc, argv)) {
+            const Station station = resolveStation(argv[0]);
+            std::vector<std::string> args(argv + 1, argv + argc);
+            args.insert(args.begin(), station.dataFileName);
+            std::vector<char*> graphArgv;
+            for (std::string& a : args) graphArgv.push_back(a.data());
+            return graph::runGraph(static_cast<int>(graphArgv.size()), graphArgv.data());
         }
         const Request r = parseRequest(argc, argv);
         const std::string stamp = dtstamp();

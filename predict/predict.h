@@ -42,10 +42,13 @@ int runPredict(int argc, char** argv);
 class Predictor {
 public:
     // days: the interval's length, 1 to 480 (as the dialogue's menu F).
-    Predictor(const Station& station, double startJulianDate, int days);
+    // Under NodalConvention::year each calendar year's factor set serves its
+    // own times, as the dialogue's --nodal year does.
+    Predictor(const Station& station, double startJulianDate, int days,
+              NodalConvention nodal = NodalConvention::interval);
     Evaluation evaluate(double t) const {
         double r[4] = {0, 0, 0, 0};
-        evaluateHeightCore(factors_, station_.Z0, station_.KTIDTYP, t, r);
+        evaluateHeightCore(schedule_.empty() ? factors_ : schedule_.at(t), station_.Z0, station_.KTIDTYP, t, r);
         return {r[1], r[2], r[3]};
     }
     const Station& station() const { return station_; }
@@ -57,6 +60,7 @@ private:
     double startJulianDate_;
     int days_;
     ConstituentFactors factors_;
+    FactorSchedule schedule_;  // empty under the interval convention
 };
 
 enum class EventKind {
@@ -70,7 +74,15 @@ enum class EventKind {
     SlackBeforeEbb,
     Rising,   // --level: rising through the level
     Falling,  // --level: falling through it
+    // --sun-moon: the sky's events, which have no value.
+    Sunrise,
+    Sunset,
+    NewMoon,
+    FirstQuarter,
+    FullMoon,
+    LastQuarter,
 };
+inline bool isSkyEvent(EventKind k) { return k >= EventKind::Sunrise; }
 
 struct Event {
     double time;  // engine hours
@@ -134,6 +146,12 @@ public:
     // An instant given in seconds after 0 h (standard time) of the first
     // day; seconds are shown only when not 0.
     Stamp stamp(long long second) const;
+    // Seconds after 0 h (standard time) of the first day of a UTC instant
+    // given in seconds since 1970; nullopt when the zone is unknown.
+    std::optional<long long> secondOfUtc(long long unixSeconds) const {
+        if (!zone_) return std::nullopt;
+        return unixSeconds + standardOffsetSeconds_ - epochStandardSeconds_;
+    }
     // Engine hours of 0 h of a date in this clock.
     double hoursOfMidnight(const CivilDate& d) const;
     // Engine hours of a date and time of day (seconds) in this clock;

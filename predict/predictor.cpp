@@ -1,6 +1,7 @@
 // The engine for one Station value, and the events predict lists: extremes
 // by menu A's search, level crossings and slack water between them.
 // Tests: tests/test_predict.cpp.
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -30,11 +31,26 @@ EventKind extremeKind(const Station& s, const Evaluation& at) {
 
 }  // namespace
 
-Predictor::Predictor(const Station& station, double startJulianDate, int days)
+Predictor::Predictor(const Station& station, double startJulianDate, int days, NodalConvention nodal)
     : station_(station), startJulianDate_(startJulianDate), days_(days) {
+    // Epochs into one turn, as the dialogue takes them: identity for the
+    // 0 to 360 that every writer stores, and a huge epoch cannot swallow the
+    // time in speed * t + phase.
+    for (double& e : station_.stationEpoch) e = reduce360(e);
     // The middle of the interval, as the dialogue forms it from its two
     // date records (both end in .5, so the sum is exact).
     const double midJD = (startJulianDate + (startJulianDate + days)) / 2;
+    if (nodal == NodalConvention::year) {
+        // Sets for the interval, the day before it (events before 0 h), the
+        // searches past its end and the reach of --at (240 days from the
+        // middle), as the dialogue's given-dates report has them.
+        constexpr double kReach = 245;
+        buildFactorScheduleCore(elementCoefficients(), startJulianDate, std::min(startJulianDate - 2, midJD - kReach),
+                                std::max(startJulianDate + days + 2, midJD + kReach), station_.stationAmplitude,
+                                station_.stationEpoch, station_.KTIDTYP, schedule_);
+        factors_ = schedule_.at(0);
+        return;
+    }
     AstroElements astro;
     computeAstronomicalElementsCore(elementCoefficients(), startJulianDate, midJD, astro);
     computeConstituentFactorsCore(astro, station_.stationAmplitude, station_.stationEpoch, station_.KTIDTYP, factors_);

@@ -668,7 +668,7 @@ TEST(PredictErrors, OneLineOnStderrExitTwoAndNothingOnStdout) {
         {"boston", "--format", "xml"},
         {"boston", "--time", "solar"},
         {"boston", "--every", "60", "--format", "ics"},
-        {"boston", "--nodal", "year"},
+        {"boston", "--nodal", "yearly"},
         {"boston", "--events", "--level", "1"},
         {"boston", "extra"},
         {},
@@ -711,4 +711,96 @@ TEST(PredictErrors, AFullDiskOrAClosedPipeIsNeverSuccess) {
     EXPECT_NE(pipe.status, 0);
     EXPECT_NE(pipe.err.find("cannot write"), std::string::npos) << pipe.err;
     fs::remove_all(dir);
+}
+
+// --nodal year: the events equal menu A's under the same option, across a
+// year end, where the factor sets change at 1 January 0 h.
+TEST(PredictDialogue, NodalYearEventsEqualMenuAUnderTheSameOption) {
+    const fs::path dir = bundledFolder("predict-nodal");
+    const std::string file = "9447130.TID";
+    fs::copy_file(dir / file, dir / "DEFAULT.TID", fs::copy_options::overwrite_existing);
+    runSelko(dir, kPassTitle + "N\r" + "x" + "J\rF\rOUT.TXT\r" + "F\r2026/12/13\r2027/02/28\rA\rY\r\r",
+             {"--today", "2026-12-13", "--nodal", "year"});
+    std::vector<TableEntry> table = readHighsAndLows(readFile(dir / "OUT.TXT"), julianOf("2026/12/13"));
+    std::erase_if(table, [](const TableEntry& e) { return e.minute >= 78 * 1440; });
+    ASSERT_GT(table.size(), 250u);
+    PredictRun r = predict(dir, {file, "--events", "--from", "2026-12-13", "--to", "2027-02-28", "--time", "standard",
+                                 "--format", "json", "--nodal", "year"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json events = json::parse(r.out);
+    ASSERT_EQ(events.size(), table.size());
+    const long long startUtc = parseIso(events[0]["time"]).utcMinute - table[0].minute;
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(parseIso(events[i]["time"]).utcMinute - startUtc, table[i].minute) << i;
+        EXPECT_EQ(formatUsing("###.##", {events[i]["value"].get<double>()}), table[i].value) << i;
+    }
+    // And they differ from the interval convention's somewhere (2027's
+    // factors are not late January's).
+    PredictRun interval = predict(dir, {file, "--events", "--from", "2026-12-13", "--to", "2027-02-28", "--time",
+                                        "standard", "--format", "json"});
+    EXPECT_NE(interval.out, r.out);
+}
+
+// Pictures through predict: the station found by its search text, the
+// picture the same bytes as `selko graph` draws from its file.
+TEST(PredictFormats, PicturesAreTheGraphsOfTheStationFound) {
+    const fs::path dir = bundledFolder("predict-picture");
+    for (const std::string format : {"png", "svg"}) {
+        PredictRun viaPredict = predict(
+            dir, {"boston", "--format", format, "--from", "2026-08-15", "--to", "2026-08-21", "-o", "P." + format});
+        ASSERT_EQ(viaPredict.status, 0) << viaPredict.err;
+        const std::string cmd = "cd " + shellQuoted(dir.string()) + " && " + shellQuoted(SELKO_BINARY) +
+                                " graph 8443970.TID --format " + format + " --from 2026-08-15 --to 2026-08-21 -o G." +
+                                format;
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        const std::string a = readFile(dir / ("P." + format)), b = readFile(dir / ("G." + format));
+        EXPECT_GT(a.size(), 1000u);
+        EXPECT_EQ(a, b) << format;
+    }
+    // A search text that names no station is refused as for the other formats.
+    PredictRun none = predict(dir, {"atlantis", "--format", "png", "-o", "X.png"});
+    EXPECT_EQ(none.status, 2);
+    EXPECT_FALSE(fs::exists(dir / "X.png"));
+}
+
+// --sun-moon: sunrise, sunset and the moon's phases among the events, in the
+// same clock; the tide events stay exactly as without it.
+TEST(PredictFormats, SunAndMoonAmongTheEvents) {
+    const fs::path dir = bundledFolder("predict-sky");
+    const std::vector<std::string> week = {"boston", "--from", "2026-08-15", "--to", "2026-08-21", "--format", "csv"};
+    PredictRun plain = predict(dir, week);
+    std::vector<std::string> withSky = week;
+    withSky.push_back("--sun-moon");
+    PredictRun sky = predict(dir, withSky);
+    ASSERT_EQ(sky.status, 0) << sky.err;
+    const auto plainRows = parseCsv(plain.out), skyRows = parseCsv(sky.out);
+    std::vector<std::vector<std::string>> tides;
+    int sunrises = 0, sunsets = 0;
+    std::string firstQuarter;
+    for (const auto& row : skyRows) {
+        ASSERT_EQ(row.size(), 6u);
+        if (row[3] == "sunrise") {
+            ++sunrises;
+            EXPECT_TRUE(row[4].empty() && row[5].empty());
+            EXPECT_GE(row[2].substr(11, 5), "05:45") << row[2];  // Boston in mid-August, EDT
+            EXPECT_LE(row[2].substr(11, 5), "06:05") << row[2];
+        } else if (row[3] == "sunset") {
+            ++sunsets;
+            EXPECT_GE(row[2].substr(11, 5), "19:30") << row[2];
+            EXPECT_LE(row[2].substr(11, 5), "19:55") << row[2];
+        } else if (row[3] == "first_quarter") {
+            firstQuarter = row[2];
+        } else {
+            tides.push_back(row);
+        }
+    }
+    EXPECT_EQ(sunrises, 7);
+    EXPECT_EQ(sunsets, 7);
+    // The first quarter of 2026-08-20 02:46 UTC, in Boston's summer time.
+    EXPECT_EQ(firstQuarter, "2026-08-19T22:46-04:00");
+    EXPECT_EQ(tides, plainRows);
+    // Only with --events.
+    withSky.push_back("--every");
+    withSky.push_back("60");
+    EXPECT_EQ(predict(dir, withSky).status, 2);
 }
