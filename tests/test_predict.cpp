@@ -194,6 +194,17 @@ std::vector<TableEntry> readHighsAndLows(const std::string& paper, double firstJ
     return entries;
 }
 
+// predict's JSON events equal the printed table's entries: the same minutes
+// (after the first entry's) and the same printed values.
+void expectEventsAreTheTable(const json& events, const std::vector<TableEntry>& table, bool metric) {
+    ASSERT_EQ(events.size(), table.size());
+    const long long startUtc = parseIso(events[0]["time"]).utcMinute - table[0].minute;
+    for (size_t i = 0; i < table.size(); ++i) {
+        EXPECT_EQ(parseIso(events[i]["time"]).utcMinute - startUtc, table[i].minute) << i;
+        EXPECT_EQ(formatUsing(metric ? "###.##" : "####.#", {events[i]["value"].get<double>()}), table[i].value) << i;
+    }
+}
+
 double julianOf(const std::string& text) {
     DateRecord r;
     r.setText(text);
@@ -231,14 +242,7 @@ TEST(PredictDialogue, EventsHourlyValuesAndGivenTimesEqualMenusABAndDAtEveryBund
         args.insert(args.end(), interval.begin(), interval.end());
         PredictRun r = predict(dir, args);
         ASSERT_EQ(r.status, 0) << r.err;
-        const json events = json::parse(r.out);
-        ASSERT_EQ(events.size(), table.size());
-        const long long startUtc = parseIso(events[0]["time"]).utcMinute - table[0].minute;
-        for (size_t i = 0; i < table.size(); ++i) {
-            EXPECT_EQ(parseIso(events[i]["time"]).utcMinute - startUtc, table[i].minute) << i;
-            EXPECT_EQ(formatUsing(metric ? "###.##" : "####.#", {events[i]["value"].get<double>()}), table[i].value)
-                << i;
-        }
+        expectEventsAreTheTable(json::parse(r.out), table, metric);
 
         // Menu B: every hourly value.
         const std::string hourly = dialoguePrint(dir, file, first, last, "B\rY\r\r");
@@ -727,13 +731,7 @@ TEST(PredictDialogue, NodalYearEventsEqualMenuAUnderTheSameOption) {
     PredictRun r = predict(dir, {file, "--events", "--from", "2026-12-13", "--to", "2027-02-28", "--time", "standard",
                                  "--format", "json", "--nodal", "year"});
     ASSERT_EQ(r.status, 0) << r.err;
-    const json events = json::parse(r.out);
-    ASSERT_EQ(events.size(), table.size());
-    const long long startUtc = parseIso(events[0]["time"]).utcMinute - table[0].minute;
-    for (size_t i = 0; i < table.size(); ++i) {
-        EXPECT_EQ(parseIso(events[i]["time"]).utcMinute - startUtc, table[i].minute) << i;
-        EXPECT_EQ(formatUsing("###.##", {events[i]["value"].get<double>()}), table[i].value) << i;
-    }
+    expectEventsAreTheTable(json::parse(r.out), table, true);
     // And they differ from the interval convention's somewhere (2027's
     // factors are not late January's).
     PredictRun interval = predict(dir, {file, "--events", "--from", "2026-12-13", "--to", "2027-02-28", "--time",
