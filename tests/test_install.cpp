@@ -80,10 +80,14 @@ TEST_F(Installed, InitThenTheProgramInAFolderOfTheUsersOwn) {
     ASSERT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("BOSTON, MA"), std::string::npos) << r.out;
 
-    // Menu E lists the catalogue; Seattle loads; menu G stores it.
-    r = run("--dir '" + mine.string() + "' --trace" + today, "  N\r E\rQ9447130.TID\r");
+    // Menu E lists the catalogue; F finds a station in Alaska, which loads.
+    r = run("--dir '" + mine.string() + "' --trace" + today, "  N\r E\rFjuneau, gastineau\rQ9452210.TID\r");
     EXPECT_NE(r.out.find("TIDAL CONSTANTS ARE STORED FOR THE FOLLOWING STATIONS:"), std::string::npos);
-    EXPECT_NE(r.out.find("SEATTLE, WA"), std::string::npos);
+    EXPECT_NE(r.out.find("JUNEAU, GASTINEAU CHANNEL, AK"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("FILE NOT FOUND"), std::string::npos);
+    // The final screen (the last 25 lines) is Juneau's highs and lows.
+    EXPECT_NE(r.out.find("JUNEAU, GASTINEAU CHANNEL, AK", r.out.rfind("SELKO 2.00")), std::string::npos) << r.out;
+    // Seattle, by menu G, becomes the folder's default.
     r = run("--dir '" + mine.string() + "'" + today, "  N\r G\rQ9447130.TID\r");
     ASSERT_EQ(r.status, 0);
     // A second start comes up on Seattle, from this folder's DEFAULT.TID;
