@@ -127,7 +127,7 @@ int runInit(int argc, char** argv) {
             std::fprintf(stderr, "selko init: cannot read %s\n", f.c_str());
             return 1;
         }
-        // A plain copy (the catalogue keeps the original): a failed write
+        // A plain copy, the catalogue left read-only: a failed write
         // is reported and the list is not written.
         std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
         out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));

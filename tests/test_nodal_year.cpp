@@ -19,14 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-double julianDay(int year, int month, int day) {
-    DateRecord d;
-    d.year = static_cast<int16_t>(year);
-    d.month = static_cast<int16_t>(month);
-    d.day = static_cast<int16_t>(day);
-    julianFromDate(d);
-    return d.julianDate;
-}
+double julianDay(int year, int month, int day) { return julianDateOf(year, month, day); }
 
 DateRecord dateOf(double julianDate) {
     DateRecord d;
