@@ -77,7 +77,11 @@ void evaluateHeight(double t) {
     // a "%Inf" in a table.
     if (!std::isfinite(state.heightResult[1]) || !std::isfinite(state.heightResult[2]) ||
         !std::isfinite(state.heightResult[3]))
-        raiseError(6, errorPlace::kProgram, "overflow in the height, rate or acceleration at hour " + numberText(t));
+        raiseEvaluationOverflow(t);
+}
+
+void raiseEvaluationOverflow(double t) {
+    raiseError(6, errorPlace::kProgram, "overflow in the height, rate or acceleration at hour " + numberText(t));
 }
 
 namespace {

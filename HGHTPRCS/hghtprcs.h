@@ -58,6 +58,10 @@ void foldStationIntoFactorsCore(const ConstituentArray& stationAmplitude, const 
 // result[1] value (Z0 included), result[2] rate per hour, result[3]
 // acceleration per hour squared; result[0] untouched.
 void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTYP, double t, double result[4]);
+// The same, bit for bit, and A cos, A sin of each constituent's phase at t
+// (0 where the amplitude is not positive): what a rotation starts from.
+void evaluateHeightWithPhasorsCore(const ConstituentFactors& factors, double Z0, int KTIDTYP, double t,
+                                   double result[4], ConstituentArray& cosA, ConstituentArray& sinA);
 
 // A value of a fixed-step series: `value` by rotation, and an interval
 // [low, high] guaranteed to hold the value evaluateHeightCore gives at the
@@ -69,6 +73,37 @@ struct SeriesValue {
     double value = 0;
     double low = 0;
     double high = 0;
+};
+
+// The harmonic sum of evaluateHeightCore with polynomialSinCos in place of
+// the library's sine and cosine, over the summed constituents packed into
+// fixed slots so that the compiler runs it in vector lanes: several times
+// faster, and within a few units of the last bit of the exact sum (the
+// bounds of SearchEvaluator hold for both; tests/test_search.cpp measures
+// the difference). `selko predict` searches with it.
+class FastHarmonicSum {
+public:
+    explicit FastHarmonicSum(const ConstituentFactors& factors);
+    // result as evaluateHeightCore gives it, cosA and sinA as
+    // evaluateHeightWithPhasorsCore.
+    void evaluate(double Z0, int KTIDTYP, double t, double result[4], ConstituentArray& cosA,
+                  ConstituentArray& sinA) const;
+
+private:
+    static constexpr int kSlots = 40;
+    int index_[kSlots] = {};  // the constituent in each slot; 0 for an empty slot
+    alignas(16) double speed_[kSlots] = {};
+    alignas(16) double phase_[kSlots] = {};
+    alignas(16) double amplitude_[kSlots] = {};
+    alignas(16) double amplitudeSpeed_[kSlots] = {};
+    alignas(16) double amplitudeSpeed2_[kSlots] = {};
+};
+
+// A rate by rotation and a bound on its distance from the true rate (the
+// exact harmonic sum's, without rounding).
+struct RateValue {
+    double rate = 0;
+    double bound = 0;
 };
 
 // The value (result 1 of evaluateHeightCore) at t0, t0 + step, t0 + 2 step,
@@ -83,8 +118,15 @@ class FixedStepEvaluator {
 public:
     FixedStepEvaluator(double Z0, int KTIDTYP, double step);
     void anchor(const ConstituentFactors& factors, double t);
+    // The same from the phasors the exact evaluation gave at t
+    // (evaluateHeightWithPhasorsCore), without a sine or cosine of its own.
+    void anchor(const ConstituentFactors& factors, double t, const ConstituentArray& cosA,
+                const ConstituentArray& sinA);
     void advance();
     SeriesValue value(double t) const;
+    // The rate (result 2 of evaluateHeightCore, the harmonic sum's) by
+    // rotation, and a bound on its distance from the true rate at t.
+    RateValue rate(double t) const;
     bool anchored() const { return anchored_; }
     double anchorTime() const { return anchorTime_; }
     long stepsSinceAnchor() const { return steps_; }
@@ -110,6 +152,10 @@ private:
     // Sums over the constituents for the error bound: amplitude, amplitude x
     // |speed|, amplitude x (|phase| + 2 pi).
     double sumA_ = 0, sumAW_ = 0, sumAP_ = 0;
+    // For the rate's bound: amplitude x speed squared, amplitude x |speed| x
+    // (|phase| + 2 pi); the speeds themselves.
+    double sumAWW_ = 0, sumAWP_ = 0;
+    double w_[kSlots] = {};
 };
 // ---- the calendar-year nodal convention (command line: --nodal year) -------
 // interval: one set of factors for the whole interval (f, u and the slow
@@ -154,6 +200,9 @@ void readConstantTables();
 void computeAstronomicalElements();
 void computeConstituentFactors();
 void evaluateHeight(double t);  // fills the shared heightResult 1..3
+// Error 6 for a value, rate or acceleration at hour t that is not finite, as
+// evaluateHeight raises it.
+[[noreturn]] void raiseEvaluationOverflow(double t);
 
 // The value at each step of a fixed-step report (the hourly table, the plot)
 // for the current station and interval. By rotation, re-anchored on the exact

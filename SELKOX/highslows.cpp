@@ -87,7 +87,9 @@ double bisectCoarseStep(double coarse, int signAtCoarse) {
 
 bool findNextExtreme(double& predictionTime, double& previousRate, double endHours) {
     Evaluation at;
-    const bool found = findNextExtremeOf(evaluateShared, predictionTime, previousRate, endHours, at);
+    SearchEvaluator evaluate(state.factors, state.factorSchedule, state.station.Z0, state.station.KTIDTYP,
+                             raiseEvaluationOverflow);
+    const bool found = findNextExtremeOf(evaluate, predictionTime, previousRate, endHours, at);
     // heightResult holds the evaluation at the extreme, as the entry writer
     // expects, even after the search's checks on either side of it.
     state.heightResult[1] = at.value;

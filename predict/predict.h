@@ -51,6 +51,13 @@ public:
         evaluateHeightCore(schedule_.empty() ? factors_ : schedule_.at(t), station_.Z0, station_.KTIDTYP, t, r);
         return {r[1], r[2], r[3]};
     }
+    // The searches' evaluator over the same factors (valid while this
+    // Predictor lives), in polynomial arithmetic: a few units of the last bit
+    // from evaluate(), several times faster.
+    SearchEvaluator searchEvaluator() const {
+        return SearchEvaluator(factors_, schedule_, station_.Z0, station_.KTIDTYP, nullptr,
+                               SearchEvaluator::Arithmetic::polynomial);
+    }
     const Station& station() const { return station_; }
     double startJulianDate() const { return startJulianDate_; }
     double endHours() const { return 24.0 * days_; }

@@ -57,7 +57,7 @@ Predictor::Predictor(const Station& station, double startJulianDate, int days, N
 }
 
 std::vector<Event> findExtremes(const Predictor& p, double fromHours, double toHours) {
-    const auto evaluate = [&p](double t) { return p.evaluate(t); };
+    SearchEvaluator evaluate = p.searchEvaluator();
     const Station& s = p.station();
 
     // Menu A's chain: started at 0 h with the rate there, each search from

@@ -347,7 +347,14 @@ void foldStationIntoFactorsCore(const ConstituentArray& stationAmplitude, const 
     }
 }
 
-void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTYP, double t, double result[4]) {
+namespace {
+
+// The harmonic sum; with kPhasors it also hands out A cos and A sin of each
+// phase (0 for the skipped constituents). The extra stores change no
+// arithmetic: both forms give the same bits (test_search.cpp pins it).
+template <bool kPhasors>
+void evaluateHeightImpl(const ConstituentFactors& factors, double Z0, int KTIDTYP, double t, double result[4],
+                        double* cosA, double* sinA) {
     // The angles are reduced in a pass of their own: the divisions and floors
     // of all constituents then overlap in the pipeline instead of each one
     // waiting in front of its sine and cosine call. Same arithmetic, same bits.
@@ -362,12 +369,20 @@ void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTY
     double acceleration = 0;
     for (int k = 1; k <= kConstituents; ++k) {
         const double A = factors.reducedAmplitude[k];
-        if (!(A > 0)) continue;
+        if (!(A > 0)) {
+            if constexpr (kPhasors) cosA[k] = sinA[k] = 0;
+            continue;
+        }
         const double omega = factors.constituentSpeed[k];
+        const double sine = std::sin(theta[k]);
         const double c = std::cos(theta[k]) * A;
         value = value + c;
-        rate = rate - std::sin(theta[k]) * omega * A;
+        rate = rate - sine * omega * A;
         acceleration = acceleration - omega * omega * c;
+        if constexpr (kPhasors) {
+            cosA[k] = c;
+            sinA[k] = sine * A;
+        }
     }
     if (KTIDTYP == 2) {
         // Square-root law of a hydraulic current; the derivatives stay those of
@@ -377,6 +392,17 @@ void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTY
     result[1] = value + Z0;
     result[2] = rate;
     result[3] = acceleration;
+}
+
+}  // namespace
+
+void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTYP, double t, double result[4]) {
+    evaluateHeightImpl<false>(factors, Z0, KTIDTYP, t, result, nullptr, nullptr);
+}
+
+void evaluateHeightWithPhasorsCore(const ConstituentFactors& factors, double Z0, int KTIDTYP, double t,
+                                   double result[4], ConstituentArray& cosA, ConstituentArray& sinA) {
+    evaluateHeightImpl<true>(factors, Z0, KTIDTYP, t, result, cosA.data(), sinA.data());
 }
 
 }  // namespace selko

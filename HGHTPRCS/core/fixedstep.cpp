@@ -27,16 +27,29 @@ void FixedStepEvaluator::anchor(const ConstituentFactors& factors, double t) {
     // The phase exactly as evaluateHeightCore forms it, so that the anchor
     // itself carries no more error than one exact evaluation. (The sum is
     // taken in another order, which the bound covers.)
+    ConstituentArray cosA{}, sinA{};
+    for (int k = 1; k <= kConstituents; ++k) {
+        const double A = factors.reducedAmplitude[k];
+        if (!(A > 0)) continue;
+        const double theta = reduceTwoPi(factors.constituentSpeed[k] * t + factors.constituentPhase[k]);
+        cosA[k] = std::cos(theta) * A;
+        sinA[k] = std::sin(theta) * A;
+    }
+    anchor(factors, t, cosA, sinA);
+}
+
+void FixedStepEvaluator::anchor(const ConstituentFactors& factors, double t, const ConstituentArray& cosA,
+                                const ConstituentArray& sinA) {
     count_ = 0;
-    sumA_ = sumAW_ = sumAP_ = 0;
+    sumA_ = sumAW_ = sumAP_ = sumAWW_ = sumAWP_ = 0;
     for (int k = 1; k <= kConstituents; ++k) {
         const double A = factors.reducedAmplitude[k];
         if (!(A > 0)) continue;
         const double omega = factors.constituentSpeed[k];
         const double phase = factors.constituentPhase[k];
-        const double theta = reduceTwoPi(omega * t + phase);
-        c_[count_] = std::cos(theta) * A;
-        s_[count_] = std::sin(theta) * A;
+        c_[count_] = cosA[k];
+        s_[count_] = sinA[k];
+        w_[count_] = omega;
         // The per-step rotation depends on the speed alone: kept from the
         // last anchor when the speed is the same (the usual case).
         if (!(omega_[count_] == omega) || !rotationKnown_) {
@@ -48,11 +61,13 @@ void FixedStepEvaluator::anchor(const ConstituentFactors& factors, double t) {
         sumA_ += A;
         sumAW_ += A * std::fabs(omega);
         sumAP_ += A * (std::fabs(phase) + kTwoPi);
+        sumAWW_ += A * omega * omega;
+        sumAWP_ += A * std::fabs(omega) * (std::fabs(phase) + kTwoPi);
         ++count_;
     }
     rotationKnown_ = true;
     for (int i = count_; i < kSlots; ++i) {
-        c_[i] = s_[i] = sr_[i] = omega_[i] = 0;
+        c_[i] = s_[i] = sr_[i] = omega_[i] = w_[i] = 0;
         cr_[i] = 1;
     }
     anchorTime_ = t;
@@ -101,6 +116,25 @@ SeriesValue FixedStepEvaluator::value(double t) const {
     v.low = transformed(sum - bound, KTIDTYP_) + Z0_;
     v.high = transformed(sum + bound, KTIDTYP_) + Z0_;
     return v;
+}
+
+RateValue FixedStepEvaluator::rate(double t) const {
+    double part[4] = {};
+    for (int i = 0; i < kSlots; i += 4)
+        for (int j = 0; j < 4; ++j) part[j] -= w_[i + j] * s_[i + j];
+    RateValue r;
+    r.rate = (part[0] + part[1]) + (part[2] + part[3]);
+    // The value's bound, each constituent weighted by its |speed| (the rate
+    // is the sum of A omega sin): the anchor's phase, the rotations, the
+    // caller's time against anchor + n step, and the sum itself.
+    const double u = kUnitRoundoff;
+    const double n = static_cast<double>(steps_);
+    const double ideal = anchorTime_ + n * step_;
+    const double drift = std::fabs(t - ideal) + 4 * u * (std::fabs(t) + std::fabs(anchorTime_) + n * std::fabs(step_));
+    const double bound = 8 * u * (sumAWW_ * std::fabs(anchorTime_) + sumAWP_) + 48 * u * sumAW_ +
+                         n * (u * sumAWW_ * std::fabs(step_) + 10 * u * sumAW_) + sumAWW_ * drift;
+    r.bound = 4 * bound + 4 * u * std::fabs(r.rate);
+    return r;
 }
 
 }  // namespace selko

@@ -10,7 +10,10 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <optional>
 
+#include "HGHTPRCS/hghtprcs.h"
 #include "TRIGFNCT/trigfnct.h"
 
 namespace selko {
@@ -58,6 +61,83 @@ double bisectCoarseStepOf(Evaluate&& evaluate, double coarse, int signAtCoarse) 
     return (lo + hi) / 2;
 }
 
+// What the searches evaluate with: the evaluation (evaluateHeightCore's bits,
+// or FastHarmonicSum's) for the given factors, or for each time the set of a schedule; and
+// two shortcuts that only ever answer where the exact evaluation's answer is
+// certain, so that a search using them takes every decision the exact path
+// takes and returns the same bits as without them (tests/test_search.cpp pins it at every
+// bundled station, both nodal conventions):
+// - the sign of the rate at the coarse steps, by rotating the phasors of the
+//   last exact evaluation (FixedStepEvaluator::rate and its bound);
+// - the turn check on either side of a found extreme, from the rate and
+//   acceleration there and a bound on the rate's second derivative.
+// Where a bound is in doubt, or the factors are too large for the bounds to
+// hold (then an exact evaluation could overflow, which the caller must see),
+// the search evaluates exactly.
+class SearchEvaluator {
+public:
+    static constexpr int kUncertain = 2;
+    // exact: evaluateHeightCore's arithmetic, the dialogue's bits.
+    // polynomial: FastHarmonicSum's, within a few units of the last bit of
+    // it and several times faster (what `selko predict` takes: its events
+    // equal the dialogue's to their printed precision, tests/test_predict.cpp).
+    enum class Arithmetic { exact, polynomial };
+    // nonFinite, when given, is called with t after an exact evaluation whose
+    // value, rate or acceleration is not finite (the dialogue's error 6).
+    // The factors and schedule must outlive the evaluator.
+    SearchEvaluator(const ConstituentFactors& factors, const FactorSchedule& schedule, double Z0, int KTIDTYP,
+                    void (*nonFinite)(double t) = nullptr, Arithmetic arithmetic = Arithmetic::exact);
+
+    Evaluation operator()(double t);
+    // A coarse search begins at t (the time of the last exact evaluation, as
+    // a rule) and steps by kCoarseStep: coarseSign(t) for each step in turn
+    // gives the sign of the exact rate at t, or kUncertain.
+    void startCoarse(double t);
+    int coarseSign(double t);
+    // Whether the exact rates at `before` and `after` (either side of t, at
+    // which `at` is the exact evaluation) have different signs, where certain.
+    std::optional<bool> turnCertain(double t, double before, double after, const Evaluation& at);
+    // How many exact evaluations were made (what the shortcuts save).
+    long exactEvaluations() const { return exactEvaluations_; }
+
+private:
+    // Sums over the constituents of a set for the bounds: A |w|, A w^2,
+    // A |w|^3, A |w| (|phase| + 2 pi), A w^2 (|phase| + 2 pi), with w the
+    // speed; usable when all are finite and far from overflow.
+    struct Weights {
+        double w1 = 0, w2 = 0, w3 = 0, wp1 = 0, wp2 = 0;
+        double maxSpeed = 0, maxPhase = 0;
+        bool usable = false;
+    };
+    std::size_t setAt(double t) const { return schedule_.empty() ? 0 : schedule_.indexAt(t); }
+    const ConstituentFactors& set(std::size_t i) const { return schedule_.empty() ? factors_ : schedule_.sets[i]; }
+    const Weights& weights(std::size_t i);
+    // A bound on |computed rate - true rate| of the exact evaluation at t,
+    // and the same for the acceleration; negative when t is out of reach.
+    static double rateError(const Weights& w, double t);
+    static double accelerationError(const Weights& w, double t);
+
+    const ConstituentFactors& factors_;
+    const FactorSchedule& schedule_;
+    double Z0_;
+    int KTIDTYP_;
+    void (*nonFinite_)(double);
+    Arithmetic arithmetic_;
+    std::vector<Weights> weights_;
+    std::vector<bool> weightsKnown_;
+    std::vector<std::optional<FastHarmonicSum>> fastSums_;  // per set, made when first needed
+    // The last exact evaluation's phasors.
+    long exactEvaluations_ = 0;
+    bool lastKnown_ = false;
+    double lastTime_ = 0;
+    std::size_t lastSet_ = 0;
+    ConstituentArray lastCos_{}, lastSin_{};
+    // The rotation of the current coarse search.
+    FixedStepEvaluator coarse_;
+    bool coarseValid_ = false;
+    std::size_t coarseSet_ = 0;
+};
+
 // Finds the next extreme after `time`. The caller evaluates at the start and
 // sets previousRate to the rate there; on return `time` is the extreme's
 // time, `at` the evaluation there (the last one the search made at that
@@ -70,18 +150,44 @@ double bisectCoarseStepOf(Evaluate&& evaluate, double coarse, int signAtCoarse) 
 // which the sign changed (the rate need not be monotonic there), and they can
 // come to rest where the rate does not turn; either way the extreme is then
 // taken from a bisection of that coarse step.
+//
+// With a SearchEvaluator the signs at the coarse steps and the turn check
+// come from its shortcuts where they are certain; the decisions, and so the
+// results, are those of the exact evaluation.
 template <class Evaluate>
 bool findNextExtremeOf(Evaluate&& evaluate, double& time, double& previousRate, double endHours, Evaluation& at) {
     using namespace searchdetail;
-    double step = kCoarseStep;
-    time += step;
-    at = evaluate(time);
-    while (signOf(previousRate) == signOf(at.rate)) {
-        if (time > endHours + kGiveUpHours) return false;
-        previousRate = at.rate;
-        time += step;
+    constexpr bool kShortcuts = requires { evaluate.coarseSign(0.0); };
+    // The sign of the exact rate at the coarse step ending at `time`; `at` is
+    // evaluated only where the shortcut is in doubt.
+    bool atTime = false;
+    const auto coarseSignAt = [&]() -> double {
+        if constexpr (kShortcuts) {
+            const int sign = evaluate.coarseSign(time);
+            if (sign != SearchEvaluator::kUncertain) {
+                atTime = false;
+                return sign;
+            }
+        }
         at = evaluate(time);
+        atTime = true;
+        return signOf(at.rate);
+    };
+    double step = kCoarseStep;
+    if constexpr (kShortcuts) evaluate.startCoarse(time);
+    time += step;
+    double sign = coarseSignAt();
+    while (signOf(previousRate) == sign) {
+        if (time > endHours + kGiveUpHours) {
+            if (!atTime) at = evaluate(time);
+            return false;
+        }
+        // Only the sign of previousRate is read.
+        previousRate = atTime ? at.rate : sign;
+        time += step;
+        sign = coarseSignAt();
     }
+    if (!atTime) at = evaluate(time);
     const double coarse = time;
     const int signAtCoarse = signOf(at.rate);
     const bool exactZero = at.rate == 0;
@@ -97,9 +203,17 @@ bool findNextExtremeOf(Evaluate&& evaluate, double& time, double& previousRate, 
     if (!exactZero) {
         bool holds = time >= coarse - kCoarseStep && time <= coarse;
         if (holds) {
-            const int before = signOf(evaluate(time - kTurnCheck).rate);
-            const int after = signOf(evaluate(time + kTurnCheck).rate);
-            holds = before != after;
+            const double before = time - kTurnCheck;
+            const double after = time + kTurnCheck;
+            std::optional<bool> certain;
+            if constexpr (kShortcuts) certain = evaluate.turnCertain(time, before, after, at);
+            if (certain) {
+                holds = *certain;
+            } else {
+                const int signBefore = signOf(evaluate(before).rate);
+                const int signAfter = signOf(evaluate(after).rate);
+                holds = signBefore != signAfter;
+            }
         }
         if (!holds) {
             time = bisectCoarseStepOf(evaluate, coarse, signAtCoarse);

@@ -1,0 +1,53 @@
+// The harmonic sum by polynomialSinCos over constituents packed in fixed
+// slots. Pure computation on its arguments. Tests: tests/test_search.cpp.
+#include <cmath>
+
+#include "HGHTPRCS/hghtprcs.h"
+#include "TRIGFNCT/trigfnct.h"
+
+namespace selko {
+
+FastHarmonicSum::FastHarmonicSum(const ConstituentFactors& factors) {
+    // The constituents that evaluateHeightCore sums (a positive amplitude);
+    // the other slots stay zero and add nothing.
+    int slot = 0;
+    for (int k = 1; k <= kConstituents; ++k) {
+        const double A = factors.reducedAmplitude[k];
+        if (!(A > 0)) continue;
+        const double omega = factors.constituentSpeed[k];
+        index_[slot] = k;
+        speed_[slot] = omega;
+        phase_[slot] = factors.constituentPhase[k];
+        amplitude_[slot] = A;
+        amplitudeSpeed_[slot] = A * omega;
+        amplitudeSpeed2_[slot] = omega * omega * A;
+        ++slot;
+    }
+}
+
+void FastHarmonicSum::evaluate(double Z0, int KTIDTYP, double t, double result[4], ConstituentArray& cosA,
+                               ConstituentArray& sinA) const {
+    alignas(16) double c[kSlots], s[kSlots];
+    for (int i = 0; i < kSlots; ++i) polynomialSinCos(speed_[i] * t + phase_[i], s[i], c[i]);
+    double value[4] = {}, rate[4] = {}, acceleration[4] = {};
+    for (int i = 0; i < kSlots; i += 4)
+        for (int j = 0; j < 4; ++j) {
+            value[j] += amplitude_[i + j] * c[i + j];
+            rate[j] -= amplitudeSpeed_[i + j] * s[i + j];
+            acceleration[j] -= amplitudeSpeed2_[i + j] * c[i + j];
+        }
+    double sum = (value[0] + value[1]) + (value[2] + value[3]);
+    if (KTIDTYP == 2) sum = signOf(sum) * std::sqrt(std::fabs(sum));
+    result[1] = sum + Z0;
+    result[2] = (rate[0] + rate[1]) + (rate[2] + rate[3]);
+    result[3] = (acceleration[0] + acceleration[1]) + (acceleration[2] + acceleration[3]);
+    cosA.fill(0);
+    sinA.fill(0);
+    for (int i = 0; i < kSlots; ++i) {
+        cosA[index_[i]] = amplitude_[i] * c[i];
+        sinA[index_[i]] = amplitude_[i] * s[i];
+    }
+    cosA[0] = sinA[0] = 0;  // where the empty slots wrote
+}
+
+}  // namespace selko
