@@ -22,7 +22,7 @@ double arcSinDeg(double x);  // [0, 360); clamps at and beyond +-1
 
 // Sine and cosine of x (|x| up to about 1e6) by a reduction to [-pi/4, pi/4]
 // and Taylor polynomials, without a library call: within a few ulp of
-// std::sin and std::cos (tests/test_trigfnct.cpp measures it), and free of
+// std::sin and std::cos (tests/test_angles.cpp measures it), and free of
 // branches so that a loop over many angles can run in vector lanes. For
 // evaluations that may differ from the exact path's in the last bits.
 inline void polynomialSinCos(double x, double& sine, double& cosine) {

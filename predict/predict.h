@@ -54,9 +54,9 @@ public:
     // The searches' evaluator over the same factors (valid while this
     // Predictor lives), in polynomial arithmetic: a few units of the last bit
     // from evaluate(), several times faster.
-    SearchEvaluator searchEvaluator() const {
-        return SearchEvaluator(factors_, schedule_, station_.Z0, station_.KTIDTYP, nullptr,
-                               SearchEvaluator::Arithmetic::polynomial);
+    SearchEvaluator searchEvaluator(
+        SearchEvaluator::Arithmetic arithmetic = SearchEvaluator::Arithmetic::polynomial) const {
+        return SearchEvaluator(factors_, schedule_, station_.Z0, station_.KTIDTYP, nullptr, arithmetic);
     }
     const Station& station() const { return station_; }
     double startJulianDate() const { return startJulianDate_; }

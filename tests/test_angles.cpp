@@ -1,7 +1,10 @@
 // Angle helpers: reductions, quadrant arctangents and the clamped arcsine.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+#include <vector>
 
 #include "TRIGFNCT/trigfnct.h"
 
@@ -87,6 +90,30 @@ TEST(Angles, HugeAnglesReduceIntoOneTurn) {
         EXPECT_TRUE(std::isnan(reduce360(x))) << x;
         EXPECT_TRUE(std::isnan(reduceTwoPi(x))) << x;
     }
+}
+
+// The polynomial sine and cosine that predict's searches use: within 2 units
+// of 2^-53 of the library's at every angle a 480-day search meets (speeds up
+// to 2.1 rad/h, phases of a few turns, times of either sign), the quadrant
+// edges included, where the reduction and the turn meet.
+TEST(Angles, PolynomialSineAndCosineStayWithinTwoUnitsOfTheLastBit) {
+    std::mt19937_64 random(20261213);
+    std::uniform_real_distribution<double> wide(-30000, 30000), narrow(-7, 7);
+    std::vector<double> angles;
+    for (int i = 0; i < 200000; ++i) angles.push_back(i % 2 ? wide(random) : narrow(random));
+    for (int q = -40000; q <= 40000; q += 7)
+        for (double nudge : {-1e-12, 0.0, 1e-12}) angles.push_back(q * (kPi / 4) + nudge);
+    double worst = 0, worstAt = 0;
+    for (double x : angles) {
+        double s, c;
+        polynomialSinCos(x, s, c);
+        const double error = std::max(std::fabs(s - std::sin(x)), std::fabs(c - std::cos(x))) / 0x1p-53;
+        if (error > worst) {
+            worst = error;
+            worstAt = x;
+        }
+    }
+    EXPECT_LE(worst, 2.0) << "at " << worstAt;
 }
 
 }  // namespace

@@ -46,9 +46,11 @@ void prepareStation(const fs::path& file) {
 }
 
 struct Walk {
-    double worstError = 0;   // |rotation - exact|, relative to the amplitude sum
-    double widestBound = 0;  // (high - low) / 2, same
-    long outside = 0;        // exact values outside [low, high]
+    double worstError = 0;       // |rotation - exact|, relative to the amplitude sum
+    double widestBound = 0;      // (high - low) / 2, same
+    long outside = 0;            // exact values outside [low, high]
+    long rateOutside = 0;        // exact rates farther from the rotated rate than its bound
+    double widestRateBound = 0;  // relative to the sum of amplitude x speed
     long steps = 0;
 };
 
@@ -58,6 +60,10 @@ Walk walk(double step, double first, int KTIDTYP) {
     Walk w;
     const double endHours = 480 * 24;
     const double scale = std::max(state.factors.amplitudeSum, 1e-300);
+    double rateScale = 1e-300;
+    for (int k = 1; k <= kConstituents; ++k)
+        if (state.factors.reducedAmplitude[k] > 0)
+            rateScale += state.factors.reducedAmplitude[k] * state.factors.constituentSpeed[k];
     FixedStepEvaluator ev(state.station.Z0, KTIDTYP, step);
     double day = -1;
     for (double t = first; t < endHours; t += step) {
@@ -71,6 +77,9 @@ Walk walk(double step, double first, int KTIDTYP) {
         double exact[4];
         evaluateHeightCore(state.factors, state.station.Z0, KTIDTYP, t, exact);
         if (!(v.low <= exact[1] && exact[1] <= v.high)) ++w.outside;
+        const RateValue r = ev.rate(t);
+        if (!(std::fabs(r.rate - exact[2]) <= r.bound)) ++w.rateOutside;
+        w.widestRateBound = std::max(w.widestRateBound, r.bound / rateScale);
         w.worstError = std::max(w.worstError, std::fabs(v.value - exact[1]) / scale);
         w.widestBound = std::max(w.widestBound, (v.high - v.low) / 2 / scale);
         ++w.steps;
@@ -95,6 +104,11 @@ TEST(FixedStep, BoundHoldsAndStaysNarrowAtEveryBundledStation) {
                              std::to_string(KTIDTYP));
                 EXPECT_GT(w.steps, 1000);
                 EXPECT_EQ(w.outside, 0);
+                // The rate by rotation (the searches' coarse signs): the
+                // exact rate within its bound, the bound far below any rate
+                // a sign is taken from away from an extreme.
+                EXPECT_EQ(w.rateOutside, 0);
+                EXPECT_LT(w.widestRateBound, 1e-9);
                 if (KTIDTYP == 0) {
                     // Far below anything printed, and so narrow that the
                     // exact path is needed only at a rounding boundary.
