@@ -122,6 +122,9 @@ public:
     // (evaluateHeightWithPhasorsCore), without a sine or cosine of its own.
     void anchor(const ConstituentFactors& factors, double t, const ConstituentArray& cosA,
                 const ConstituentArray& sinA);
+    // The same for the factors of the last anchor, unchanged since: only the
+    // phasors and the time are new.
+    void reanchor(double t, const ConstituentArray& cosA, const ConstituentArray& sinA);
     void advance();
     SeriesValue value(double t) const;
     // The rate (result 2 of evaluateHeightCore, the harmonic sum's) by
@@ -144,6 +147,7 @@ private:
     // use vector lanes and four independent sums.
     static constexpr int kSlots = 40;
     int count_ = 0;
+    int index_[kSlots] = {};  // the constituent in each slot
     // A cos, A sin of the phase, and the cosine and sine of the per-step angle.
     double c_[kSlots] = {}, s_[kSlots] = {};
     double cr_[kSlots] = {}, sr_[kSlots] = {};

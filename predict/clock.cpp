@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "predict/predict.h"
 
@@ -17,12 +19,17 @@ namespace {
 using Seconds = std::chrono::seconds;
 using SysSeconds = date::sys_time<Seconds>;
 
+// +hh:mm (hours taken modulo 100, as the two places allow).
 std::string offsetText(long long seconds) {
-    const char sign = seconds < 0 ? '-' : '+';
     const long long a = std::llabs(seconds) / 60;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%c%02lld:%02lld", sign, a / 60 % 100, a % 60);
-    return buf;
+    const int hours = static_cast<int>(a / 60 % 100), minutes = static_cast<int>(a % 60);
+    const char text[] = {seconds < 0 ? '-' : '+',
+                         static_cast<char>('0' + hours / 10),
+                         static_cast<char>('0' + hours % 10),
+                         ':',
+                         static_cast<char>('0' + minutes / 10),
+                         static_cast<char>('0' + minutes % 10)};
+    return std::string(text, sizeof text);
 }
 
 struct Civil {
@@ -84,44 +91,102 @@ StationClock::StationClock(const Station& station, TimeMode requested, double st
     standardOffsetSeconds_ = info.offset.count();
 }
 
+namespace {
+
+// Fixed-width decimal fields, as %02d and %04d write them for the values a
+// clock shows (0 to 9999).
+char* digits(char* p, int value, int width) {
+    if (value < 0 || (width == 4 && value > 9999)) {
+        // Beyond the years the program accepts: as printf would write them.
+        char buf[16];
+        const int n = std::snprintf(buf, sizeof buf, "%0*d", width, value);
+        std::memcpy(p, buf, static_cast<size_t>(n));
+        return p + n;
+    }
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + value % 10);
+        value /= 10;
+    }
+    return p + width;
+}
+
+}  // namespace
+
 StationClock::Stamp StationClock::stamp(long long second) const {
     const long long standardSeconds = epochStandardSeconds_ + second;
     const long long utc = standardSeconds - standardOffsetSeconds_;
     long long shown = standardSeconds;
     long long offset = standardOffsetSeconds_;
-    std::string abbreviation;
+    std::string_view abbreviation;
+    std::string standardAbbreviation;
     if (mode_ == TimeMode::Utc) {
         shown = utc;
         offset = 0;
         abbreviation = "UTC";
     } else if (mode_ == TimeMode::Local) {
-        const auto info = zone_->get_info(SysSeconds{Seconds{utc}});
-        offset = info.offset.count();
+        // Events come in order: the period found for the last one serves
+        // until its end, so the zone database is asked once per change.
+        if (!(periodBegin_ <= utc && utc < periodEnd_)) {
+            const auto info = zone_->get_info(SysSeconds{Seconds{utc}});
+            periodBegin_ = info.begin.time_since_epoch().count();
+            periodEnd_ = info.end.time_since_epoch().count();
+            periodOffset_ = info.offset.count();
+            periodAbbreviation_ = info.abbrev;
+        }
+        offset = periodOffset_;
         shown = utc + offset;
-        abbreviation = info.abbrev;
+        abbreviation = periodAbbreviation_;
     } else {
-        abbreviation = zone_ ? "LST " + offsetText(offset) : "LST";
+        standardAbbreviation = zone_ ? "LST " + offsetText(offset) : "LST";
+        abbreviation = standardAbbreviation;
     }
     const Civil c = civilOf(shown);
     const Civil u = civilOf(zone_ ? utc : standardSeconds);
     static const char* const kWeekdays[] = {"Su", "Mo", "Tu", "We", "Th", "Fr", "Sa"};
-    char buf[96];
+    // Seconds appear only when not 0.
+    char secondsText[4] = {};
+    if (c.second != 0) {
+        secondsText[0] = ':';
+        digits(secondsText + 1, c.second, 2);
+    }
     Stamp s;
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d", c.year, c.month, c.day, c.hour, c.minute);
-    s.iso = buf;
-    const std::string seconds =
-        c.second == 0 ? "" : ":" + std::string(1, char('0' + c.second / 10)) + char('0' + c.second % 10);
-    s.iso += seconds;
+    char buf[80];
+    // 2026-12-13T04:12[:ss] and Z or the offset
+    char* p = digits(buf, c.year, 4);
+    *p++ = '-';
+    p = digits(p, c.month, 2);
+    *p++ = '-';
+    p = digits(p, c.day, 2);
+    const char* const dateEnd = p;
+    *p++ = 'T';
+    p = digits(p, c.hour, 2);
+    *p++ = ':';
+    p = digits(p, c.minute, 2);
+    s.iso.assign(buf, p);
+    s.iso += secondsText;
     if (mode_ == TimeMode::Utc)
         s.iso += "Z";
     else if (zone_)
         s.iso += offsetText(offset);
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %s %02d:%02d", c.year, c.month, c.day, kWeekdays[c.weekday], c.hour,
-                  c.minute);
-    s.text = buf + seconds + " " + abbreviation;
-    std::snprintf(buf, sizeof buf, "%04d%02d%02dT%02d%02d%02d%s", u.year, u.month, u.day, u.hour, u.minute, u.second,
-                  zone_ ? "Z" : "");
-    s.ics = buf;
+    // 2026-12-13 Su 04:12[:ss] EST
+    s.text.assign(static_cast<const char*>(buf), dateEnd);
+    s.text += ' ';
+    s.text += kWeekdays[c.weekday];
+    s.text += ' ';
+    s.text.append(dateEnd + 1, 5);
+    s.text += secondsText;
+    s.text += ' ';
+    s.text += abbreviation;
+    // 20261213T091200[Z]
+    p = digits(buf, u.year, 4);
+    p = digits(p, u.month, 2);
+    p = digits(p, u.day, 2);
+    *p++ = 'T';
+    p = digits(p, u.hour, 2);
+    p = digits(p, u.minute, 2);
+    p = digits(p, u.second, 2);
+    if (zone_) *p++ = 'Z';
+    s.ics.assign(buf, p);
     s.offsetMinutes = zone_ ? static_cast<int>(offset / 60) : 0;
     return s;
 }

@@ -3,6 +3,7 @@
 // Tests: tests/test_predict.cpp (end to end through the real binary).
 #include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -398,11 +399,16 @@ std::string csvField(const std::string& s) {
 }
 
 std::string fixed(double v, int decimals) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+    // to_chars with a precision writes what printf's %.*f writes (the
+    // correctly rounded decimal of the binary value), without a locale.
+    char buf[400];
+    const std::to_chars_result r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+    if (r.ec != std::errc{}) return std::to_string(v);
+    std::string_view text(buf, static_cast<size_t>(r.ptr - buf));
     // no "-0.000"
-    if (std::strspn(buf, "-0.") == std::strlen(buf) && buf[0] == '-') return buf + 1;
-    return buf;
+    if (text.size() > 1 && text[0] == '-' && text.find_first_not_of("-0.") == std::string_view::npos)
+        text.remove_prefix(1);
+    return std::string(text);
 }
 
 // iCalendar text: backslash, semicolon, comma and newline escaped (RFC 5545
@@ -542,6 +548,7 @@ Output renderStation(const Request& r, Station station, const std::string& stamp
     const std::string name = shortName(station);
     const bool events = r.what == What::Events || r.what == What::Level;
     std::string& b = out.body;
+    const std::string csvLead = csvField(id) + "," + csvField(name) + ",";
     char buf[256];
     for (const Row& row : rows) {
         const StationClock::Stamp s = clock.stamp(row.second);
@@ -568,7 +575,9 @@ Output renderStation(const Request& r, Station station, const std::string& stamp
                 break;
             }
             case Format::Csv: {
-                b += csvField(id) + "," + csvField(name) + "," + s.iso + ",";
+                b += csvLead;
+                b += s.iso;
+                b += ',';
                 if (events && isSkyEvent(*row.kind))
                     b += std::string(eventToken(*row.kind)) + ",,";
                 else if (events)

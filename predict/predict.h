@@ -171,6 +171,10 @@ private:
     std::string zoneName_;
     long long standardOffsetSeconds_ = 0;
     long long epochStandardSeconds_ = 0;  // 0 h of the first day, standard time, as seconds since 1970-01-01 0 h
+    // The zone's period of the last local stamp (a clock serves one thread).
+    // [periodBegin_, periodEnd_) in UTC seconds since 1970; empty at first.
+    mutable long long periodBegin_ = 0, periodEnd_ = 0, periodOffset_ = 0;
+    mutable std::string periodAbbreviation_;
 };
 
 }  // namespace selko

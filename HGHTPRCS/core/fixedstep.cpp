@@ -50,6 +50,7 @@ void FixedStepEvaluator::anchor(const ConstituentFactors& factors, double t, con
         c_[count_] = cosA[k];
         s_[count_] = sinA[k];
         w_[count_] = omega;
+        index_[count_] = k;
         // The per-step rotation depends on the speed alone: kept from the
         // last anchor when the speed is the same (the usual case).
         if (!(omega_[count_] == omega) || !rotationKnown_) {
@@ -73,6 +74,15 @@ void FixedStepEvaluator::anchor(const ConstituentFactors& factors, double t, con
     anchorTime_ = t;
     steps_ = 0;
     anchored_ = true;
+}
+
+void FixedStepEvaluator::reanchor(double t, const ConstituentArray& cosA, const ConstituentArray& sinA) {
+    for (int i = 0; i < count_; ++i) {
+        c_[i] = cosA[index_[i]];
+        s_[i] = sinA[index_[i]];
+    }
+    anchorTime_ = t;
+    steps_ = 0;
 }
 
 void FixedStepEvaluator::advance() {

@@ -136,6 +136,7 @@ private:
     FixedStepEvaluator coarse_;
     bool coarseValid_ = false;
     std::size_t coarseSet_ = 0;
+    std::size_t anchoredSet_ = 0;  // the set of the rotation's last full anchor
 };
 
 // Finds the next extreme after `time`. The caller evaluates at the start and

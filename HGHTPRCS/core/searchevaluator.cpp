@@ -100,7 +100,14 @@ void SearchEvaluator::startCoarse(double t) {
     coarseValid_ = weights(coarseSet_).usable;
     if (!coarseValid_) return;
     if (!(lastKnown_ && lastTime_ == t && lastSet_ == coarseSet_)) (*this)(t);
-    coarse_.anchor(set(coarseSet_), t, lastCos_, lastSin_);
+    // The sums behind the rotation's bound belong to the set: made again
+    // only when the set changes.
+    if (coarse_.anchored() && anchoredSet_ == coarseSet_) {
+        coarse_.reanchor(t, lastCos_, lastSin_);
+    } else {
+        coarse_.anchor(set(coarseSet_), t, lastCos_, lastSin_);
+        anchoredSet_ = coarseSet_;
+    }
 }
 
 int SearchEvaluator::coarseSign(double t) {
