@@ -165,6 +165,59 @@ double numberField(const json& object, const char* key, const std::string& where
     return v;
 }
 
+// Hours of the station's standard time east of UTC ("details" "timezone",
+// else "timezonecorr"), when station.json gives a plausible one.
+std::optional<double> standardTimeOffset(const json& station) {
+    const json* holders[] = {station.contains("details") ? &station["details"] : nullptr, &station};
+    const char* keys[] = {"timezone", "timezonecorr"};
+    for (int i = 0; i < 2; ++i) {
+        const json* h = holders[i];
+        if (!h || !h->is_object() || !h->contains(keys[i]) || !(*h)[keys[i]].is_number()) continue;
+        const double offset = (*h)[keys[i]].get<double>();
+        if (std::isfinite(offset) && std::fabs(offset) <= 14) return offset;
+    }
+    return std::nullopt;
+}
+
+// The epoch written for a constituent: referred to the station's standard
+// time meridian, as the program predicts in standard time. NOAA predicts
+// from the Greenwich epoch G ("phase_GMT"); its "phase_local" is G carried to
+// the standard time, G + speed x offset, but rounded to the tenth on its own,
+// so it can stand up to 0.1 deg from what NOAA predicts with (Boston's M2:
+// 0.08 deg, a 2 mm term at the M2 speed in every prediction). The epoch is
+// therefore carried from phase_GMT, and phase_local must agree with it within
+// the two roundings: a disagreement means a speed or zone other than the one
+// NOAA used, and is refused. Without phase_GMT, speed or a standard time, and
+// for a constituent of amplitude 0 (whose epoch is written as 0), the epoch
+// is phase_local as it is. Pinned by
+// ImportNoaa.EpochIsTheGreenwichOneCarriedToStandardTime;
+// tests/test_noaa_accuracy.cpp measures the gain.
+double epochOf(const json& c, double amplitude, std::optional<double> offset, const std::string& where) {
+    const double local = numberField(c, "phase_local", where);
+    if (amplitude == 0) return local;
+    auto number = [&](const char* key) -> std::optional<double> {
+        if (!c.contains(key) || !c[key].is_number()) return std::nullopt;
+        const double v = c[key].get<double>();
+        return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+    };
+    const auto greenwich = number("phase_GMT");
+    const auto speed = number("speed");
+    if (!greenwich || !speed || !offset) return local;
+    const double carried = *greenwich + *speed * *offset;
+    // Two values rounded to the tenth differ by at most 0.1 deg; the rest is room
+    // for the rounding of NOAA's speeds.
+    const double apart = std::remainder(carried - local, 360.0);
+    if (!(std::fabs(apart) <= 0.105)) {
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      ": phase_GMT %g at %g deg/h gives %.2f in standard time (UTC%+g h), but phase_local is %g;"
+                      " nothing written",
+                      *greenwich, *speed, reduce360(carried), *offset, local);
+        throw Refusal{where + text};
+    }
+    return carried;
+}
+
 std::string textField(const json& object, const char* key, const std::string& where) {
     if (!object.is_object() || !object.contains(key) || !object[key].is_string())
         throw Refusal{where + ": no text \"" + key + "\""};
@@ -266,6 +319,7 @@ int importStation(const Options& options) {
 
     ConstituentArray amplitude{}, epoch{};
     std::array<bool, kConstituents + 1> seen{};
+    const std::optional<double> offset = standardTimeOffset(station);
     std::vector<std::string> unknown;
     for (const json& c : harcon["HarmonicConstituents"]) {
         const std::string noaaName = textField(c, "name", "harcon.json constituent");
@@ -279,7 +333,7 @@ int importStation(const Options& options) {
         if (seen[k]) throw Refusal{"harcon.json: constituent " + tableName[k] + " is given twice"};
         seen[k] = true;
         amplitude[k] = numberField(c, "amplitude", where);
-        epoch[k] = numberField(c, "phase_local", where);
+        epoch[k] = epochOf(c, amplitude[k], offset, where);
         if (amplitude[k] < 0 || !fitsStationFilePicture(amplitude[k]))
             throw Refusal{where + ": amplitude " + std::to_string(amplitude[k]) +
                           " does not fit the station file (0 to 99.999)"};

@@ -40,8 +40,9 @@ double amplitudeFor(int k) { return k * 0.01 + 0.001; }
 double epochFor(int k) { return k * 9.5 + 0.3; }
 
 json constituent(const std::string& name, double amplitude, double phaseLocal, int number) {
-    // phase_GMT differs from phase_local and "number" from the table index:
-    // only the name and phase_local may decide.
+    // "number" differs from the table index: only the name may decide. The
+    // Greenwich phase carried to the fixture's standard time (UTC-5) at the
+    // speed is phase_local: 75 - 15 x 5 = 0.
     return {{"number", number},          {"name", name}, {"amplitude", amplitude}, {"phase_GMT", phaseLocal + 75.0},
             {"phase_local", phaseLocal}, {"speed", 15.0}};
 }
@@ -62,6 +63,8 @@ struct Fixture {
     std::string datumUnits = "meters";
     std::string id = "8443970", name = "Boston", stateCode = "MA";
     double lat = 42.35389, lng = -71.05028;
+    json details = {{"timezone", -5.0}};  // station.json's "details"
+    json timezonecorr;                    // its top-level "timezonecorr", when not null
 
     Fixture() {
         int number = 1;
@@ -82,14 +85,11 @@ struct Fixture {
                          {{"name", "MLLW"}, {"value", 1.074}},
                          {{"name", "LAT"}, {"value", nullptr}}}}};
         writeFile(dir / "datums.json", datums.dump(1));
-        json station = {{"count", 1},
-                        {"stations",
-                         {{{"id", id},
-                           {"name", name},
-                           {"state", stateCode},
-                           {"lat", lat},
-                           {"lng", lng},
-                           {"details", {{"timezone", -5.0}}}}}}};
+        json station = {
+            {"count", 1},
+            {"stations",
+             {{{"id", id}, {"name", name}, {"state", stateCode}, {"lat", lat}, {"lng", lng}, {"details", details}}}}};
+        if (!timezonecorr.is_null()) station["stations"][0]["timezonecorr"] = timezonecorr;
         writeFile(dir / "station.json", station.dump(1));
         return dir;
     }
@@ -162,6 +162,79 @@ TEST(ImportNoaa, WritesTheStationFileLayout) {
     EXPECT_EQ(lines[3], " 0.209      0.0");
     EXPECT_EQ(lines[38], " 0.371    351.8");  // (MS)4: 37 x 0.01 + 0.001, 37 x 9.5 + 0.3
     EXPECT_EQ(lines[40], "\"METRIC\"");
+}
+
+// The epoch is NOAA's Greenwich one carried to the station's standard time
+// at the constituent's speed, not NOAA's phase_local, which is the same
+// epoch rounded to the tenth on its own. Boston's M2: 109.2 + 28.984104 x
+// (-5) = 324.279..., written 324.3, where phase_local says 324.2.
+TEST(ImportNoaa, EpochIsTheGreenwichOneCarriedToStandardTime) {
+    TempDirs dirs;
+    struct Case {
+        const char* what;
+        json m2;  // harcon.json's M2
+        json details, timezonecorr;
+        std::string line;  // M2's line in the file, "" when refused
+    };
+    const json boston = {{"number", 1},        {"name", "M2"},         {"amplitude", 1.371},
+                         {"phase_GMT", 109.2}, {"phase_local", 324.2}, {"speed", 28.984104}};
+    auto without = [&](const char* key) {
+        json c = boston;
+        c.erase(key);
+        return c;
+    };
+    auto with = [&](const char* key, json value) {
+        json c = boston;
+        c[key] = value;
+        return c;
+    };
+    const json minus5 = {{"timezone", -5.0}};
+    const json none = json::object();
+    const std::vector<Case> cases = {
+        {"carried from phase_GMT", boston, minus5, nullptr, " 1.371    324.3"},
+        {"zone from timezonecorr", boston, none, -5, " 1.371    324.3"},
+        {"details before timezonecorr", boston, minus5, -6, " 1.371    324.3"},
+        {"no standard time", boston, none, nullptr, " 1.371    324.2"},
+        {"no phase_GMT", without("phase_GMT"), minus5, nullptr, " 1.371    324.2"},
+        {"no speed", without("speed"), minus5, nullptr, " 1.371    324.2"},
+        {"a zone no clock keeps", boston, json{{"timezone", 99.0}}, nullptr, " 1.371    324.2"},
+        // Within the two roundings (0.1 degree) of each other: phase_GMT decides.
+        {"phase_local 0.1 below", with("phase_local", 324.18), minus5, nullptr, " 1.371    324.3"},
+        // Further apart, the speed or the zone is not NOAA's: refused.
+        {"phase_local 0.2 off", with("phase_local", 324.48), minus5, nullptr, ""},
+        {"another zone", boston, json{{"timezone", -4.0}}, nullptr, ""},
+        {"another speed", with("speed", 28.5), minus5, nullptr, ""},
+        // A constituent of amplitude 0 is written with epoch 0 whatever its
+        // phases: NOAA gives 0 for both (Mm at Boston).
+        {"amplitude 0",
+         {{"name", "M2"}, {"amplitude", 0.0}, {"phase_GMT", 0.0}, {"phase_local", 0.0}, {"speed", 28.984104}},
+         minus5,
+         nullptr,
+         " 0.000      0.0"},
+    };
+    for (const auto& c : cases) {
+        Fixture f;
+        f.constituents.back() = c.m2;  // M2 is the last one in the fixture
+        f.details = c.details;
+        f.timezonecorr = c.timezonecorr;
+        const fs::path src = f.write(dirs), work = dirs.make("noaa-work");
+        const Outcome o = runImport(work, {src.string()});
+        if (c.line.empty()) {
+            EXPECT_EQ(o.status, 1) << c.what;
+            // Another zone is refused at the first constituent of the file.
+            const char* named = c.details == minus5 ? "harcon.json constituent M2: phase_GMT 109.2 at " : "phase_GMT";
+            EXPECT_NE(o.err.find(named), std::string::npos) << c.what << o.err;
+            EXPECT_NE(o.err.find(", but phase_local is "), std::string::npos) << c.what << o.err;
+            EXPECT_NE(o.err.find("nothing written"), std::string::npos) << c.what << o.err;
+            EXPECT_TRUE(filesIn(work).empty()) << c.what;
+            continue;
+        }
+        ASSERT_EQ(o.status, 0) << c.what << ": " << o.err;
+        const auto lines = linesOf(readFile(work / "8443970.TID"));
+        ASSERT_GE(lines.size(), 41u) << c.what;  // a 42nd names the zone that timezonecorr gives
+        EXPECT_EQ(lines[2], c.line) << c.what;
+        EXPECT_EQ(lines[38], " 0.371    351.8") << c.what;  // (MS)4 of the fixture, as before
+    }
 }
 
 TEST(ImportNoaa, StationLinePositions) {
@@ -316,7 +389,7 @@ TEST(ImportNoaa, CommandLineErrors) {
 }
 
 TEST(ImportNoaa, NonFinitePhaseIsRefused) {
-    // A phase of 1E308 has no tenth of a degree: the station would hold a
+    // A phase of 1E308 (both of them, so that they agree) has no tenth of a degree: the station would hold a
     // NaN that no loader reads. Refused on both paths, naming the
     // constituent; a station already there stays as it was.
     TempDirs dirs;
@@ -325,7 +398,7 @@ TEST(ImportNoaa, NonFinitePhaseIsRefused) {
     ASSERT_EQ(runImport(work, {good.string()}).status, 0);
     const std::string before = readFile(work / "8443970.TID");
     for (auto& c : f.constituents)
-        if (c["name"] == "M2") c["phase_local"] = 1e308;
+        if (c["name"] == "M2") c["phase_local"] = c["phase_GMT"] = 1e308;
     const fs::path bad = f.write(dirs);
     const Outcome forced = runImport(work, {bad.string(), "--force"});
     EXPECT_EQ(forced.status, 1);

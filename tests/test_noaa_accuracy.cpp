@@ -37,7 +37,11 @@ const char* const kStations[] = {"8443970", "8410140", "8771450", "8729840",
 // minutes: half a minute off the sharpest extreme here, Eastport's, is 0.02 mm.)
 // The interval convention (f, u at the middle of each week) is pinned where it
 // stands; the year convention (the official tables' own) must match the
-// published tables to their last digits.
+// published tables to their last digits: every time within a minute as
+// printed, every height within 2 mm, the hourly rms within 1.5 mm in every
+// week. What is left under it (0.3 to 0.9 mm) is the rounding of NOAA's
+// heights to the millimetre and of the station file's epochs to the tenth of
+// a degree.
 struct Bounds {
     double eventHeight;   // metres
     double eventMinutes;  // minutes
@@ -185,6 +189,7 @@ TEST_P(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
             ASSERT_FALSE(ours.empty()) << id << ": the search found no extreme";
             ++weeks;
             std::vector<double> weekMinutes, weekMetres;
+            double weekPrinted = 0;
             for (const auto& p : published) {
                 const double tp = hoursOf(p.jd);
                 const Extreme* best = nullptr;
@@ -209,6 +214,7 @@ TEST_P(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
                     << " m from our extreme";
                 if (dMinutes > worstMinutes) worstMinutes = dMinutes, worstMinutesAt = at;
                 worstPrinted = std::max(worstPrinted, printedMinutes);
+                weekPrinted = std::max(weekPrinted, printedMinutes);
                 if (drop > worstDrop) worstDrop = drop, worstDropAt = at;
                 if (dMetres > worstMetres) worstMetres = dMetres, worstMetresAt = at;
                 weekMinutes.push_back(dMinutes);
@@ -216,10 +222,10 @@ TEST_P(NoaaAccuracy, HighsAndLowsMatchThePublishedOnes) {
             }
             if (weekMinutes.empty()) continue;
             std::printf(
-                "  %s %s: %zu published, %zu ours; time median %.2f max %.2f min; height median %.4f "
-                "max %.4f m\n",
+                "  %s %s: %zu published, %zu ours; time median %.2f max %.2f min (as printed %.0f); height "
+                "median %.4f max %.4f m\n",
                 id, file.filename().string().substr(5, 10).c_str(), published.size(), ours.size(), median(weekMinutes),
-                *std::max_element(weekMinutes.begin(), weekMinutes.end()), median(weekMetres),
+                *std::max_element(weekMinutes.begin(), weekMinutes.end()), weekPrinted, median(weekMetres),
                 *std::max_element(weekMetres.begin(), weekMetres.end()));
             minutes.insert(minutes.end(), weekMinutes.begin(), weekMinutes.end());
             metres.insert(metres.end(), weekMetres.begin(), weekMetres.end());
@@ -258,9 +264,9 @@ TEST_P(NoaaAccuracy, HourlyHeightsMatchThePublishedOnes) {
             }
             const double rms = std::sqrt(sum / published.size());
             const std::string at = std::string(id) + " " + file.filename().string().substr(12, 10);
-            // The goal is stated to 0.1 mm, and NOAA's heights are rounded to the
-            // millimetre: the rms counts to the 0.1 mm.
-            EXPECT_LE(std::round(rms * 1e4) / 1e4, bounds_.hourlyRms) << at << ": rms " << rms;
+            // The rms as it is, not rounded: 1.51 mm is over a 1.5 mm bound. (NOAA's
+            // heights are rounded to the millimetre, which alone makes 0.29 mm.)
+            EXPECT_LE(rms, bounds_.hourlyRms) << at << ": rms " << rms;
             std::printf("  %s: hourly rms %.5f m, largest %.4f m, mean %+.5f m\n", at.c_str(), rms, largest,
                         bias / published.size());
             rmsOfWeek.push_back(rms);
