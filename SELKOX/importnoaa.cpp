@@ -185,9 +185,8 @@ std::optional<double> standardTimeOffset(const json& station) {
 // the standard time, G + speed x offset, but rounded to the tenth on its own,
 // so it can stand up to 0.1 deg from what NOAA predicts with (Boston's M2:
 // 0.08 deg, a 2 mm term at the M2 speed in every prediction). The epoch is
-// therefore carried from phase_GMT, and phase_local must agree with it within
-// the two roundings: a disagreement means a speed or zone other than the one
-// NOAA used, and is refused. Without phase_GMT, speed or a standard time, and
+// therefore carried from phase_GMT where phase_local agrees with it within
+// the two roundings; else, and without phase_GMT, speed or a standard time, and
 // for a constituent of amplitude 0 (whose epoch is written as 0), the epoch
 // is phase_local as it is. Pinned by
 // ImportNoaa.EpochIsTheGreenwichOneCarriedToStandardTime;
@@ -205,16 +204,13 @@ double epochOf(const json& c, double amplitude, std::optional<double> offset, co
     if (!greenwich || !speed || !offset) return local;
     const double carried = *greenwich + *speed * *offset;
     // Two values rounded to the tenth differ by at most 0.1 deg; the rest is room
-    // for the rounding of NOAA's speeds.
+    // for the rounding of NOAA's speeds. Further apart, the speed or the zone
+    // is not the one NOAA carried the epoch with: phase_local, which NOAA
+    // gives for the station's own standard time, is taken as it is (as
+    // every import before this one took it), so no station that imported
+    // before is refused now.
     const double apart = std::remainder(carried - local, 360.0);
-    if (!(std::fabs(apart) <= 0.105)) {
-        char text[200];
-        std::snprintf(text, sizeof text,
-                      ": phase_GMT %g at %g deg/h gives %.2f in standard time (UTC%+g h), but phase_local is %g;"
-                      " nothing written",
-                      *greenwich, *speed, reduce360(carried), *offset, local);
-        throw Refusal{where + text};
-    }
+    if (!(std::fabs(apart) <= 0.105)) return local;
     return carried;
 }
 

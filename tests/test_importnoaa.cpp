@@ -174,7 +174,7 @@ TEST(ImportNoaa, EpochIsTheGreenwichOneCarriedToStandardTime) {
         const char* what;
         json m2;  // harcon.json's M2
         json details, timezonecorr;
-        std::string line;  // M2's line in the file, "" when refused
+        std::string line;  // M2's line in the file
     };
     const json boston = {{"number", 1},        {"name", "M2"},         {"amplitude", 1.371},
                          {"phase_GMT", 109.2}, {"phase_local", 324.2}, {"speed", 28.984104}};
@@ -200,10 +200,11 @@ TEST(ImportNoaa, EpochIsTheGreenwichOneCarriedToStandardTime) {
         {"a zone no clock keeps", boston, json{{"timezone", 99.0}}, nullptr, " 1.371    324.2"},
         // Within the two roundings (0.1 degree) of each other: phase_GMT decides.
         {"phase_local 0.1 below", with("phase_local", 324.18), minus5, nullptr, " 1.371    324.3"},
-        // Further apart, the speed or the zone is not NOAA's: refused.
-        {"phase_local 0.2 off", with("phase_local", 324.48), minus5, nullptr, ""},
-        {"another zone", boston, json{{"timezone", -4.0}}, nullptr, ""},
-        {"another speed", with("speed", 28.5), minus5, nullptr, ""},
+        // Further apart, the speed or the zone is not NOAA's: phase_local
+        // as it is, as before.
+        {"phase_local 0.2 off", with("phase_local", 324.48), minus5, nullptr, " 1.371    324.5"},
+        {"another zone", boston, json{{"timezone", -4.0}}, nullptr, " 1.371    324.2"},
+        {"another speed", with("speed", 28.5), minus5, nullptr, " 1.371    324.2"},
         // A constituent of amplitude 0 is written with epoch 0 whatever its
         // phases: NOAA gives 0 for both (Mm at Boston).
         {"amplitude 0",
@@ -219,16 +220,6 @@ TEST(ImportNoaa, EpochIsTheGreenwichOneCarriedToStandardTime) {
         f.timezonecorr = c.timezonecorr;
         const fs::path src = f.write(dirs), work = dirs.make("noaa-work");
         const Outcome o = runImport(work, {src.string()});
-        if (c.line.empty()) {
-            EXPECT_EQ(o.status, 1) << c.what;
-            // Another zone is refused at the first constituent of the file.
-            const char* named = c.details == minus5 ? "harcon.json constituent M2: phase_GMT 109.2 at " : "phase_GMT";
-            EXPECT_NE(o.err.find(named), std::string::npos) << c.what << o.err;
-            EXPECT_NE(o.err.find(", but phase_local is "), std::string::npos) << c.what << o.err;
-            EXPECT_NE(o.err.find("nothing written"), std::string::npos) << c.what << o.err;
-            EXPECT_TRUE(filesIn(work).empty()) << c.what;
-            continue;
-        }
         ASSERT_EQ(o.status, 0) << c.what << ": " << o.err;
         const auto lines = linesOf(readFile(work / "8443970.TID"));
         ASSERT_GE(lines.size(), 41u) << c.what;  // a 42nd names the zone that timezonecorr gives
