@@ -2,6 +2,8 @@
 // search for the extremes, and the conventions all four reports share: the
 // print question, the pause keys, the closing form feed and key wait.
 #include <cmath>
+#include <cstring>
+#include <optional>
 #include <string>
 
 #include "HGHTPRCS/core/search.h"
@@ -85,11 +87,46 @@ double bisectCoarseStep(double coarse, int signAtCoarse) {
     return t;
 }
 
+namespace {
+
+// The searches' evaluator of the last call, over copies of the factors it was
+// made for: kept while the shared state's factors are the same, so that each
+// search starts from the phasors of the last one's final evaluation instead
+// of evaluating once more (the results are the same either way:
+// tests/test_search.cpp).
+struct KeptSearch {
+    ConstituentFactors factors;
+    FactorSchedule schedule;
+    double Z0 = 0;
+    int KTIDTYP = 0;
+    std::optional<SearchEvaluator> evaluator;
+};
+
+bool sameBytes(const ConstituentFactors& a, const ConstituentFactors& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+SearchEvaluator& searchEvaluator() {
+    static KeptSearch kept;
+    const FactorSchedule& now = state.factorSchedule;
+    bool same = kept.evaluator && kept.Z0 == state.station.Z0 && kept.KTIDTYP == state.station.KTIDTYP &&
+                sameBytes(kept.factors, state.factors) && kept.schedule.startHours == now.startHours &&
+                kept.schedule.years == now.years && kept.schedule.sets.size() == now.sets.size();
+    for (std::size_t i = 0; same && i < now.sets.size(); ++i) same = sameBytes(kept.schedule.sets[i], now.sets[i]);
+    if (!same) {
+        kept.evaluator.reset();
+        kept.factors = state.factors;
+        kept.schedule = now;
+        kept.Z0 = state.station.Z0;
+        kept.KTIDTYP = state.station.KTIDTYP;
+        kept.evaluator.emplace(kept.factors, kept.schedule, kept.Z0, kept.KTIDTYP, raiseEvaluationOverflow);
+    }
+    return *kept.evaluator;
+}
+
+}  // namespace
+
 bool findNextExtreme(double& predictionTime, double& previousRate, double endHours) {
     Evaluation at;
-    SearchEvaluator evaluate(state.factors, state.factorSchedule, state.station.Z0, state.station.KTIDTYP,
-                             raiseEvaluationOverflow);
-    const bool found = findNextExtremeOf(evaluate, predictionTime, previousRate, endHours, at);
+    const bool found = findNextExtremeOf(searchEvaluator(), predictionTime, previousRate, endHours, at);
     // heightResult holds the evaluation at the extreme, as the entry writer
     // expects, even after the search's checks on either side of it.
     state.heightResult[1] = at.value;

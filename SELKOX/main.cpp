@@ -9,7 +9,7 @@
 
 #include "SELKOX/selkox.h"
 #include "catalog/catalog.h"
-#include "graph/graph.h"
+#include "graph/launch.h"
 #include "install/install.h"
 #include "predict/predict.h"
 #include "tcd/importtcd.h"
@@ -84,7 +84,7 @@ int main(int argc, char** argv) {
     }
     if (argc >= 2 && std::strcmp(argv[1], "import-noaa") == 0) return runImportNoaa(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "init") == 0) return runInit(argc - 2, argv + 2);
-    if (argc >= 2 && std::strcmp(argv[1], "graph") == 0) return graph::runGraph(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "graph") == 0) return graph::runGraphProgram(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "predict") == 0) return runPredict(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "import-tcd") == 0) return runImportTcd(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "stations") == 0) return runStations(argc - 2, argv + 2);

@@ -16,7 +16,7 @@
 
 #include "astro/astro.h"
 #include "catalog/catalog.h"
-#include "graph/graph.h"
+#include "graph/launch.h"
 #include "predict/predict.h"
 
 namespace selko {
@@ -786,7 +786,7 @@ int runPredict(int argc, char** argv) {
             args.insert(args.begin(), station.dataFileName);
             std::vector<char*> graphArgv;
             for (std::string& a : args) graphArgv.push_back(a.data());
-            return graph::runGraph(static_cast<int>(graphArgv.size()), graphArgv.data());
+            return graph::runGraphProgram(static_cast<int>(graphArgv.size()), graphArgv.data());
         }
         const Request r = parseRequest(argc, argv);
         const std::string stamp = dtstamp();

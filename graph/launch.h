@@ -1,0 +1,17 @@
+// `selko graph` and predict's pictures run in a program of their own,
+// selko-graph, so that the drawing library and the 20-odd libraries it
+// brings are loaded only when a picture is drawn: every other start of
+// selko (the dialogue, predict's text formats) stays as quick as without
+// pictures. tests/test_graph.cpp drives it through `selko graph`.
+#pragma once
+
+namespace selko::graph {
+
+// Runs selko-graph with the arguments of `selko graph` (argv[0] is the
+// first one after "graph"), standard input, output and error shared, and
+// returns its exit status. selko-graph is looked for next to the running
+// program (a build folder), then in ../libexec/selko from it (an
+// installation); never on a path from the environment.
+int runGraphProgram(int argc, char** argv);
+
+}  // namespace selko::graph
