@@ -83,15 +83,22 @@ struct SeriesValue {
 // the difference). `selko predict` searches with it.
 class FastHarmonicSum {
 public:
+    static constexpr int kSlots = 40;
+    // A cos and A sin of each summed constituent's phase, slot by slot.
+    struct Phasors {
+        alignas(16) double cosA[kSlots] = {};
+        alignas(16) double sinA[kSlots] = {};
+    };
     explicit FastHarmonicSum(const ConstituentFactors& factors);
-    // result as evaluateHeightCore gives it, cosA and sinA as
-    // evaluateHeightWithPhasorsCore.
-    void evaluate(double Z0, int KTIDTYP, double t, double result[4], ConstituentArray& cosA,
-                  ConstituentArray& sinA) const;
+    // result as evaluateHeightCore gives it; the phasors in slot order.
+    void evaluate(double Z0, int KTIDTYP, double t, double result[4], Phasors& phasors) const;
+    // The phasors by constituent, as evaluateHeightWithPhasorsCore gives them.
+    void scatter(const Phasors& phasors, ConstituentArray& cosA, ConstituentArray& sinA) const;
 
 private:
-    static constexpr int kSlots = 40;
-    int index_[kSlots] = {};  // the constituent in each slot; 0 for an empty slot
+    int count_ = 0;           // summed constituents
+    int slots_ = 0;           // count_ up to a multiple of 4: the loops' length
+    int index_[kSlots] = {};  // the constituent in each slot
     alignas(16) double speed_[kSlots] = {};
     alignas(16) double phase_[kSlots] = {};
     alignas(16) double amplitude_[kSlots] = {};

@@ -91,7 +91,10 @@ std::vector<Event> findExtremes(const Predictor& p, double fromHours, double toH
 std::vector<Event> findCrossings(const Predictor& p, const std::vector<Event>& extremes, double level, double fromHours,
                                  double toHours, bool slack) {
     std::vector<Event> out;
-    const auto value = [&p](double t) { return p.evaluate(t).value; };
+    // In the searches' arithmetic: the crossing is a root to 1e-6 h, far
+    // coarser than the last bits it differs in.
+    SearchEvaluator evaluate = p.searchEvaluator();
+    const auto value = [&evaluate](double t) { return evaluate(t).value; };
     for (size_t i = 0; i + 1 < extremes.size(); ++i) {
         const Event& a = extremes[i];
         const Event& b = extremes[i + 1];

@@ -9,28 +9,28 @@ namespace selko {
 
 FastHarmonicSum::FastHarmonicSum(const ConstituentFactors& factors) {
     // The constituents that evaluateHeightCore sums (a positive amplitude);
-    // the other slots stay zero and add nothing.
-    int slot = 0;
+    // the slots up to the next multiple of 4 stay zero and add nothing.
     for (int k = 1; k <= kConstituents; ++k) {
         const double A = factors.reducedAmplitude[k];
         if (!(A > 0)) continue;
         const double omega = factors.constituentSpeed[k];
-        index_[slot] = k;
-        speed_[slot] = omega;
-        phase_[slot] = factors.constituentPhase[k];
-        amplitude_[slot] = A;
-        amplitudeSpeed_[slot] = A * omega;
-        amplitudeSpeed2_[slot] = omega * omega * A;
-        ++slot;
+        index_[count_] = k;
+        speed_[count_] = omega;
+        phase_[count_] = factors.constituentPhase[k];
+        amplitude_[count_] = A;
+        amplitudeSpeed_[count_] = A * omega;
+        amplitudeSpeed2_[count_] = omega * omega * A;
+        ++count_;
     }
+    slots_ = (count_ + 3) / 4 * 4;
 }
 
-void FastHarmonicSum::evaluate(double Z0, int KTIDTYP, double t, double result[4], ConstituentArray& cosA,
-                               ConstituentArray& sinA) const {
+void FastHarmonicSum::evaluate(double Z0, int KTIDTYP, double t, double result[4], Phasors& phasors) const {
     alignas(16) double c[kSlots], s[kSlots];
-    for (int i = 0; i < kSlots; ++i) polynomialSinCos(speed_[i] * t + phase_[i], s[i], c[i]);
+    const int slots = slots_;
+    for (int i = 0; i < slots; ++i) polynomialSinCos(speed_[i] * t + phase_[i], s[i], c[i]);
     double value[4] = {}, rate[4] = {}, acceleration[4] = {};
-    for (int i = 0; i < kSlots; i += 4)
+    for (int i = 0; i < slots; i += 4)
         for (int j = 0; j < 4; ++j) {
             value[j] += amplitude_[i + j] * c[i + j];
             rate[j] -= amplitudeSpeed_[i + j] * s[i + j];
@@ -41,13 +41,19 @@ void FastHarmonicSum::evaluate(double Z0, int KTIDTYP, double t, double result[4
     result[1] = sum + Z0;
     result[2] = (rate[0] + rate[1]) + (rate[2] + rate[3]);
     result[3] = (acceleration[0] + acceleration[1]) + (acceleration[2] + acceleration[3]);
+    for (int i = 0; i < slots; ++i) {
+        phasors.cosA[i] = amplitude_[i] * c[i];
+        phasors.sinA[i] = amplitude_[i] * s[i];
+    }
+}
+
+void FastHarmonicSum::scatter(const Phasors& phasors, ConstituentArray& cosA, ConstituentArray& sinA) const {
     cosA.fill(0);
     sinA.fill(0);
-    for (int i = 0; i < kSlots; ++i) {
-        cosA[index_[i]] = amplitude_[i] * c[i];
-        sinA[index_[i]] = amplitude_[i] * s[i];
+    for (int i = 0; i < count_; ++i) {
+        cosA[index_[i]] = phasors.cosA[i];
+        sinA[index_[i]] = phasors.sinA[i];
     }
-    cosA[0] = sinA[0] = 0;  // where the empty slots wrote
 }
 
 }  // namespace selko

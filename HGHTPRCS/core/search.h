@@ -132,6 +132,10 @@ private:
     double lastTime_ = 0;
     std::size_t lastSet_ = 0;
     ConstituentArray lastCos_{}, lastSin_{};
+    // Polynomial arithmetic leaves them in slot order, scattered only when a
+    // rotation starts from them.
+    FastHarmonicSum::Phasors lastSlots_;
+    bool lastScattered_ = true;
     // The rotation of the current coarse search.
     FixedStepEvaluator coarse_;
     bool coarseValid_ = false;

@@ -83,9 +83,11 @@ Evaluation SearchEvaluator::operator()(double t) {
     double r[4];
     if (arithmetic_ == Arithmetic::polynomial) {
         if (!fastSums_[i]) fastSums_[i].emplace(set(i));
-        fastSums_[i]->evaluate(Z0_, KTIDTYP_, t, r, lastCos_, lastSin_);
+        fastSums_[i]->evaluate(Z0_, KTIDTYP_, t, r, lastSlots_);
+        lastScattered_ = false;
     } else {
         evaluateHeightWithPhasorsCore(set(i), Z0_, KTIDTYP_, t, r, lastCos_, lastSin_);
+        lastScattered_ = true;
     }
     ++exactEvaluations_;
     lastKnown_ = true;
@@ -100,6 +102,10 @@ void SearchEvaluator::startCoarse(double t) {
     coarseValid_ = weights(coarseSet_).usable;
     if (!coarseValid_) return;
     if (!(lastKnown_ && lastTime_ == t && lastSet_ == coarseSet_)) (*this)(t);
+    if (!lastScattered_) {
+        fastSums_[lastSet_]->scatter(lastSlots_, lastCos_, lastSin_);
+        lastScattered_ = true;
+    }
     // The sums behind the rotation's bound belong to the set: made again
     // only when the set changes.
     if (coarse_.anchored() && anchoredSet_ == coarseSet_) {
