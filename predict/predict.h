@@ -104,9 +104,9 @@ struct Event {
 std::vector<Event> findExtremes(const Predictor& p, double fromHours, double toHours);
 // The instants between fromHours and toHours at which the value crosses
 // `level`, each bracketed by two neighbouring extremes of `extremes` (the
-// value is monotonic between them) and refined by Brent's method on the
-// engine's value to 1e-6 h. For level 0 at a current station these are the
-// slack waters.
+// value is monotonic between them) and refined by safeguarded Newton steps
+// on the searches' evaluation to 1e-7 h. For level 0 at a current station
+// these are the slack waters.
 std::vector<Event> findCrossings(const Predictor& p, const std::vector<Event>& extremes, double level, double fromHours,
                                  double toHours, bool slack);
 

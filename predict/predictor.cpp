@@ -100,7 +100,7 @@ std::vector<Event> findCrossings(const Predictor& p, const std::vector<Event>& e
         const Event& b = extremes[i + 1];
         if (b.time < fromHours - 1 || a.time > toHours + 1) continue;
         if (signOf(a.value - level) * signOf(b.value - level) >= 0) continue;
-        const double t = findCrossingOf(value, level, a.time, b.time);
+        const double t = findCrossingOf(evaluate, level, a.time, a.value, b.time, b.value);
         const bool rising = b.value > a.value;
         const EventKind kind = slack ? (rising ? EventKind::SlackBeforeFlood : EventKind::SlackBeforeEbb)
                                      : (rising ? EventKind::Rising : EventKind::Falling);

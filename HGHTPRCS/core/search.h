@@ -3,10 +3,11 @@
 // crosses a level (slack water is the crossing of 0 by a current).
 //
 // Pure functions over an evaluator: any callable t -> Evaluation, t in hours
-// after 0 h of the interval's first day. Menu A (SELKOX/highslows.cpp) calls
-// them with the shared state's evaluateHeight, `selko predict` with a
-// Station value's own factors; so both list the same extremes
-// (tests/test_report_search.cpp, tests/test_predict.cpp pin it).
+// after 0 h of the interval's first day, or a SearchEvaluator (below). Menu A
+// (SELKOX/highslows.cpp) searches with the shared state's factors in exact
+// arithmetic, `selko predict` with a Station value's own factors in
+// polynomial arithmetic; both list the same extremes to their printed
+// precision (tests/test_report_search.cpp, tests/test_predict.cpp pin it).
 #pragma once
 #include <algorithm>
 #include <cmath>
@@ -230,66 +231,47 @@ bool findNextExtremeOf(Evaluate&& evaluate, double& time, double& previousRate, 
     return true;
 }
 
-// The instant in [lo, hi] at which value(t) - level changes sign, given that
-// it has opposite signs (or a zero) at the two ends: Brent's method (inverse
-// quadratic interpolation, secant and bisection steps) on the engine's value,
-// to within `tolerance` hours. value(t) is any callable t -> double.
-template <class Value>
-double findCrossingOf(Value&& value, double level, double lo, double hi, double tolerance = 1e-6) {
-    double a = lo, b = hi;
-    double fa = value(a) - level, fb = value(b) - level;
-    if (fa == 0) return a;
-    if (fb == 0) return b;
-    double c = a, fc = fa, d = b - a, e = d;
+// The instant in [lo, hi] at which the value crosses `level`, given opposite
+// signs (or a zero) of value - level at the two ends, whose values are given
+// (the extremes that bracket a crossing are known): Newton steps on value - level while they
+// stay inside the bracket and shrink fast enough, else bisection; to within
+// `tolerance` hours. evaluate(t) is any callable t -> Evaluation whose rate
+// is the value's derivative (or has its sign: the bracket then still closes
+// by bisection). Slack water is the crossing of 0 by a current.
+template <class Evaluate>
+double findCrossingOf(Evaluate&& evaluate, double level, double lo, double valueAtLo, double hi, double valueAtHi,
+                      double tolerance = 1e-7) {
+    const double flo = valueAtLo - level;
+    if (flo == 0) return lo;
+    const double fhi = valueAtHi - level;
+    if (fhi == 0) return hi;
+    // below: the end where value - level < 0
+    double below = flo < 0 ? lo : hi, above = flo < 0 ? hi : lo;
+    double t = (lo + hi) / 2;
+    double lastStep = std::fabs(hi - lo), step = lastStep;
+    Evaluation e = evaluate(t);
     for (int iteration = 0; iteration < 200; ++iteration) {
-        if ((fb > 0) == (fc > 0)) {
-            c = a;
-            fc = fa;
-            d = e = b - a;
-        }
-        if (std::fabs(fc) < std::fabs(fb)) {
-            a = b;
-            b = c;
-            c = a;
-            fa = fb;
-            fb = fc;
-            fc = fa;
-        }
-        const double tol = 2 * 2.2e-16 * std::fabs(b) + 0.5 * tolerance;
-        const double m = 0.5 * (c - b);
-        if (std::fabs(m) <= tol || fb == 0) return b;
-        if (std::fabs(e) >= tol && std::fabs(fa) > std::fabs(fb)) {
-            double p, q;
-            const double s = fb / fa;
-            if (a == c) {
-                p = 2 * m * s;
-                q = 1 - s;
-            } else {
-                const double r = fb / fc, qq = fa / fc;
-                p = s * (2 * m * qq * (qq - r) - (b - a) * (r - 1));
-                q = (qq - 1) * (r - 1) * (s - 1);
-            }
-            if (p > 0)
-                q = -q;
-            else
-                p = -p;
-            if (2 * p < std::min(3 * m * q - std::fabs(tol * q), std::fabs(e * q))) {
-                e = d;
-                d = p / q;
-            } else {
-                d = m;
-                e = d;
-            }
+        const double f = e.value - level;
+        if (f == 0) return t;
+        if (f < 0)
+            below = t;
+        else
+            above = t;
+        const double newton = e.rate != 0 ? t - f / e.rate : below;
+        const bool inside = (newton - below) * (newton - above) < 0;
+        if (!inside || std::fabs(2 * f) > std::fabs(lastStep * e.rate)) {
+            lastStep = step;
+            step = (above - below) / 2;
+            t = below + step;
         } else {
-            d = m;
-            e = d;
+            lastStep = step;
+            step = newton - t;
+            t = newton;
         }
-        a = b;
-        fa = fb;
-        b += std::fabs(d) > tol ? d : (m > 0 ? tol : -tol);
-        fb = value(b) - level;
+        if (std::fabs(step) < tolerance) return t;
+        e = evaluate(t);
     }
-    return b;
+    return t;
 }
 
 }  // namespace selko
