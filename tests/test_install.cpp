@@ -66,6 +66,27 @@ TEST_F(Installed, FilesAtTheirPlaces) {
     EXPECT_GE(n, 10u);  // the 8 NOAA stations, the list and the default at least
 }
 
+// Pictures come from the installed picture program; without it, one clear
+// line and a failure, never a picture claimed.
+TEST_F(Installed, PicturesComeFromTheInstalledPictureProgram) {
+    const fs::path graphProgram = prefix_ / "libexec/selko/selko-graph";
+    ASSERT_TRUE(fs::is_regular_file(graphProgram));
+    const fs::path mine = work_ / "pictures";
+    ASSERT_EQ(run("init '" + mine.string() + "'").status, 0);
+    Shell r = sh("cd '" + mine.string() + "' && '" + selko_.string() + "' predict 9447130 --from 2026-12-13 --to " +
+                     "2026-12-14 --format svg -o week.svg",
+                 work_);
+    EXPECT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(readFile(mine / "week.svg").find("<svg"), std::string::npos);
+
+    fs::rename(graphProgram, work_ / "kept-aside");
+    r = sh("cd '" + mine.string() + "' && '" + selko_.string() + "' graph 9447130.TID -o again.png", work_);
+    fs::rename(work_ / "kept-aside", graphProgram);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.out.find("selko: pictures need the program selko-graph"), std::string::npos) << r.out;
+    EXPECT_FALSE(fs::exists(mine / "again.png"));
+}
+
 TEST_F(Installed, InitThenTheProgramInAFolderOfTheUsersOwn) {
     const fs::path mine = work_ / "my tides";
     Shell r = run("init '" + mine.string() + "'");
