@@ -24,6 +24,14 @@ void TextOut::write(std::string_view s) {
 
 void TextOut::lineEnd() { putLineEnd(); }
 
+void TextOut::writeBlanks(size_t n) {
+    // From one constant row of blanks: a tab or a zone advance builds no
+    // string (the hourly table tabs twice per line on each channel).
+    static constexpr std::string_view kBlanks = "                                                                ";
+    for (; n > kBlanks.size(); n -= kBlanks.size()) write(kBlanks);
+    write(kBlanks.substr(0, n));
+}
+
 void TextOut::zone() {
     const int pos = column();
     const int next = ((pos - 1) / 14 + 1) * 14 + 1;
@@ -32,20 +40,20 @@ void TextOut::zone() {
         if (pos > 1) putLineEnd();
         return;
     }
-    write(std::string(static_cast<size_t>(blanks), ' '));
+    writeBlanks(static_cast<size_t>(blanks));
 }
 
 void TextOut::spaces(int n) {
     if (n < 0) n = 0;
     if (width_ > 0) n %= width_;
-    write(std::string(static_cast<size_t>(n), ' '));
+    writeBlanks(static_cast<size_t>(n));
 }
 
 void TextOut::tab(int n) {
     if (n < 1) n = 1;
     if (width_ > 0 && n > width_) n = width_;
     if (column() > n) putLineEnd();
-    if (n > column()) write(std::string(static_cast<size_t>(n - column()), ' '));
+    if (n > column()) writeBlanks(static_cast<size_t>(n - column()));
 }
 
 Screen::Screen() : TextOut(kCols) { std::memset(cells_, ' ', sizeof cells_); }
