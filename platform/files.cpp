@@ -245,6 +245,7 @@ void PrintedOutput::open(const std::string& name) {
     file_ = std::fopen(fileForWriting(name).c_str(), "ab");
     pipe_ = false;
     if (!file_) fileError(errorPlace::kPrinterOpen, "open printed-output file", name, errno);
+    std::setvbuf(file_, nullptr, _IONBF, 0);  // buffer_ is the one buffer
 }
 
 void PrintedOutput::openPrinter() {
@@ -261,6 +262,7 @@ void PrintedOutput::openPrinter() {
         pipe_ = false;
         if (!file_) fileError(errorPlace::kPrinterOpen, "open printer file", target, errno);
     }
+    std::setvbuf(file_, nullptr, _IONBF, 0);  // buffer_ is the one buffer
 }
 
 namespace {

@@ -315,13 +315,15 @@ protected:
 private:
     void check(bool ok);
     void openPrinter();  // the printer, on the first character printed
-    // The text not yet handed to the stream: a report writes it in runs of
+    // The text not yet handed to the system: a report writes it in runs of
     // a few characters, and a string append costs a fraction of an fwrite.
-    // Handed over when it passes kBuffered, and by flush and close, so an
-    // error shows where the stream's own buffer would have shown it.
+    // The stream itself is unbuffered, so each drain is one write: when the
+    // text passes kBuffered, and on flush (every key wait) and close. A
+    // write error is reported at the drain that meets it, as a stream's own
+    // buffer reports it at its flush.
     void append(std::string_view s);
     void drain();
-    static constexpr size_t kBuffered = 8192;
+    static constexpr size_t kBuffered = 65536;
     std::string buffer_;
     std::FILE* file_ = nullptr;
     bool pending_ = false;  // the printer is chosen but not yet opened
