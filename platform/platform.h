@@ -270,7 +270,14 @@ protected:
 
 private:
     void scrollTextArea();
+    // Rows 1-24 are a ring: row r is physical row (top_ + r - 1) mod 24, so
+    // a scroll moves top_ and blanks one row instead of moving 23 (the
+    // hourly table scrolls four times a day). Row 25 is physical row 25.
+    unsigned char* rowCells(int row) { return cells_[physicalRow(row)]; }
+    const unsigned char* rowCells(int row) const { return cells_[physicalRow(row)]; }
+    int physicalRow(int row) const { return row == kRows ? kRows - 1 : (top_ + row - 1) % (kRows - 1); }
     unsigned char cells_[kRows][kCols];
+    int top_ = 0;
     int row_ = 1;
     int col_ = 1;  // 81: the line is full, the next character wraps
     bool cursorVisible_ = false;
@@ -367,7 +374,11 @@ struct Console {
     PrintedOutput printer;
     std::string systemDate;  // "MM-DD-YYYY"
 };
-Console& console();
+// Inline: the reports reach the console several times per value.
+inline Console& console() {
+    static Console c;
+    return c;
+}
 inline Screen& scr() { return console().screen; }
 
 // Input conventions.

@@ -61,6 +61,7 @@ Screen::Screen() : TextOut(kCols) { std::memset(cells_, ' ', sizeof cells_); }
 void Screen::cls() {
     if (display_) display_->textAreaClearing();
     std::memset(cells_, ' ', static_cast<size_t>(24 * kCols));
+    top_ = 0;
     row_ = 1;
     col_ = 1;
     notify();
@@ -86,11 +87,11 @@ void Screen::setColors(int foreground, int background, int border) {
 
 unsigned char Screen::charAt(int row, int col) const {
     if (row < 1 || row > kRows || col < 1 || col > kCols) return ' ';
-    return cells_[row - 1][col - 1];
+    return rowCells(row)[col - 1];
 }
 
 std::string Screen::rowBytes(int row) const {
-    return std::string(reinterpret_cast<const char*>(cells_[row - 1]), kCols);
+    return std::string(reinterpret_cast<const char*>(rowCells(row)), kCols);
 }
 
 std::string Screen::snapshotUtf8() const {
@@ -106,13 +107,13 @@ std::string Screen::snapshotUtf8() const {
 }
 
 void Screen::putChar(unsigned char c) {
-    cells_[row_ - 1][col_ - 1] = c;
+    rowCells(row_)[col_ - 1] = c;
     ++col_;
     notify();
 }
 
 void Screen::putRun(std::string_view s) {
-    std::memcpy(&cells_[row_ - 1][col_ - 1], s.data(), s.size());
+    std::memcpy(rowCells(row_) + col_ - 1, s.data(), s.size());
     col_ += static_cast<int>(s.size());
     notify();
 }
@@ -129,9 +130,10 @@ void Screen::putLineEnd() {
 }
 
 void Screen::scrollTextArea() {
-    if (display_) display_->lineScrolledOff(std::string_view(reinterpret_cast<const char*>(cells_[0]), kCols));
-    std::memmove(cells_[0], cells_[1], static_cast<size_t>(23 * kCols));
-    std::memset(cells_[23], ' ', kCols);
+    if (display_) display_->lineScrolledOff(std::string_view(reinterpret_cast<const char*>(rowCells(1)), kCols));
+    // Old row 1 becomes row 24, blanked.
+    top_ = (top_ + 1) % 24;
+    std::memset(rowCells(24), ' ', kCols);
 }
 
 }  // namespace selko
