@@ -9,6 +9,12 @@ namespace selko {
 void raiseError(int number, int line, std::string detail) { throw BasicError(number, line, std::move(detail)); }
 
 void TextOut::write(std::string_view s) {
+    // The usual case: the text fits on the line (or there is no width).
+    if (s.empty()) return;
+    if (width_ == 0 || static_cast<int>(s.size()) <= width_ - column() + 1) {
+        putRun(s);
+        return;
+    }
     // A line end before any character that would stand beyond the width;
     // the characters in between go as one run.
     while (!s.empty()) {
