@@ -299,7 +299,7 @@ void Picture::append(std::string& out, double v) const {
     // fieldTextQuickly: the blanked format copied whole (a fixed-size copy),
     // the text written backwards from the field's end over the blanks, one
     // append. Anything else goes the general way, which gives the same text
-    // (tests/test_numbers.cpp, PictureShortcutAsTheGeneralWay).
+    // (tests/test_numbers.cpp, PictureShortcutAsTheExactExpansion).
     if (shortcut_ && std::isfinite(v)) {
         constexpr size_t kRoom = 32;  // what fieldTextQuickly may write before the field
         char buf[kRoom + kShortcutLength];
