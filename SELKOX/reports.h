@@ -75,7 +75,7 @@ struct Mirror {
 // the user can see or stop: quitRequested writes the gathered text before
 // it acts on a key, so a pause shows, and a quit leaves on the screen and on
 // paper, every value up to the one just written (test_reports,
-// HourlyTablePauseAndQuitMidLine).
+// ReportHourly.PauseAndQuitMidLine).
 struct GatheredLine {
     Mirror both;
     std::string text;
