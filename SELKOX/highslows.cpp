@@ -33,13 +33,29 @@ void showPauseHint() {
     s.locate(1, 1);
 }
 
-bool quitRequested() {
-    const std::string polled = inkey();
-    if (polled.empty()) return false;  // the usual case, once per value of a report
+namespace {
+
+// What a key seen by the look without waiting does: Q stops, P waits.
+bool actOnKey(std::string_view polled) {
     const std::string key = upperCase(polled);
     if (key == "Q") return true;
     if (key == "P") waitKey();  // the key that resumes is not interpreted
     return false;
+}
+
+}  // namespace
+
+bool quitRequested() {
+    const std::string polled = inkey();
+    if (polled.empty()) return false;  // the usual case, once per value of a report
+    return actOnKey(polled);
+}
+
+bool GatheredLine::quitRequested() {
+    const std::string polled = inkey();
+    if (polled.empty()) return false;
+    write();
+    return actOnKey(polled);
 }
 
 void printFormFeed() {

@@ -69,4 +69,26 @@ struct Mirror {
     }
 };
 
+// The fields of one report line gathered in one string and written with
+// one call per channel, instead of one call per field on each: the hourly
+// table writes 24 values a day this way. Nothing is ever held back from what
+// the user can see or stop: quitRequested writes the gathered text before
+// it acts on a key, so a pause shows, and a quit leaves on the screen and on
+// paper, every value up to the one just written (test_reports,
+// ReportHourly.PauseAndQuitMidLine).
+struct GatheredLine {
+    Mirror both;
+    std::string text;
+
+    // Gathers one value in a picture.
+    void add(const Picture& picture, double v) { picture.append(text, v); }
+    // Writes what was gathered; the next field starts a new run.
+    void write() {
+        both.write(text);
+        text.clear();
+    }
+    // quitRequested, with the gathered text written first when a key is there.
+    bool quitRequested();
+};
+
 }  // namespace selko

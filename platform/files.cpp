@@ -245,6 +245,7 @@ void PrintedOutput::open(const std::string& name) {
     file_ = std::fopen(fileForWriting(name).c_str(), "ab");
     pipe_ = false;
     if (!file_) fileError(errorPlace::kPrinterOpen, "open printed-output file", name, errno);
+    std::setvbuf(file_, nullptr, _IONBF, 0);  // buffer_ is the one buffer
 }
 
 void PrintedOutput::openPrinter() {
@@ -261,6 +262,7 @@ void PrintedOutput::openPrinter() {
         pipe_ = false;
         if (!file_) fileError(errorPlace::kPrinterOpen, "open printer file", target, errno);
     }
+    std::setvbuf(file_, nullptr, _IONBF, 0);  // buffer_ is the one buffer
 }
 
 namespace {
@@ -292,6 +294,7 @@ std::string closeStream(std::FILE* f, bool pipe, int& err) {
 void PrintedOutput::close() {
     pending_ = false;
     if (!file_) return;
+    drain();
     std::FILE* f = file_;
     file_ = nullptr;
     int err = 0;
@@ -303,7 +306,9 @@ void PrintedOutput::close() {
 }
 
 void PrintedOutput::flush() {
-    if (file_) check(std::fflush(file_) == 0);
+    if (!file_) return;
+    drain();
+    check(std::fflush(file_) == 0);
 }
 
 void PrintedOutput::check(bool ok) {
@@ -312,32 +317,50 @@ void PrintedOutput::check(bool ok) {
     std::FILE* f = file_;
     file_ = nullptr;  // the error trap must not try again
     pending_ = false;
+    buffer_.clear();
     if (f) pipe_ ? (void)::pclose(f) : (void)std::fclose(f);
     raiseError(err == ENOSPC ? 61 : 57, errorPlace::kPrinterWrite,
                "cannot write printed output " + name_ + ": " + std::strerror(err ? err : EIO));
 }
 
+void PrintedOutput::append(std::string_view s) {
+    buffer_ += s;
+    if (buffer_.size() >= kBuffered) drain();
+}
+
+void PrintedOutput::drain() {
+    if (buffer_.empty() || !file_) return;
+    const bool ok = std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
+    buffer_.clear();
+    check(ok);
+}
+
 void PrintedOutput::putChar(unsigned char c) {
     if (!file_ && pending_) openPrinter();
     if (!file_) return;
-    check(std::fputc(c, file_) != EOF);
+    const char ch = static_cast<char>(c);
+    append(std::string_view(&ch, 1));
     ++column_;
 }
 
 void PrintedOutput::putRun(std::string_view s) {
+    // Like putChar: the printer opens on the first character, also when that
+    // comes in a run (the banner line that begins a printed report).
+    if (!file_ && pending_) openPrinter();
     if (!file_) return;
-    check(std::fwrite(s.data(), 1, s.size(), file_) == s.size());
+    append(s);
     column_ += static_cast<int>(s.size());
 }
 
 void PrintedOutput::putLineEnd() {
     if (!file_ && pending_) openPrinter();
     if (!file_) return;
-    check(std::fputs("\r\n", file_) != EOF);
+    append("\r\n");
     column_ = 1;
     // No flush per line: a long report would pay a system call for every
     // line. The printed output is flushed whenever the program waits for a
-    // key (input.cpp), when it is closed, and on a fatal signal.
+    // key (input.cpp) and when it is closed; a fatal signal loses what is
+    // still buffered (terminal.cpp, onSignal).
 }
 
 }  // namespace selko

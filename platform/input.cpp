@@ -6,11 +6,6 @@
 
 namespace selko {
 
-Console& console() {
-    static Console c;
-    return c;
-}
-
 namespace {
 
 KeySource& keys() {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@
 
 namespace selko {
 namespace {
+
+using NumericField = Picture::NumericField;
 
 // Shortest decimal digits (at most maxDigits) that read back as v, or v
 // rounded to maxDigits when none does. Returns the digits without trailing
@@ -82,41 +85,7 @@ bool isDecimalTie(double a, int decimals) {
 // may need it); returns where the text starts and ends.
 constexpr size_t kMagnitudeRoom = 320;  // a finite double has at most 309 digits before the point
 
-// The usual case without to_chars: |v| 10^decimals rounded to an integer in
-// double arithmetic, taken only where the rounded product is so far from a
-// half that the product's own rounding (at most one ulp) cannot change the
-// integer, nor hide an exact tie. Returns nullptr when it cannot decide.
-char* roundedMagnitudeQuickly(double a, int decimals, char* first, char* last) {
-    static constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-    if (decimals < 0 || decimals > 12) return nullptr;
-    const double y = a * kPowersOfTen[decimals];  // the powers are exact
-    if (!(y < 0x1p49)) return nullptr;
-    const double whole = std::floor(y);
-    const double fraction = y - whole;  // exact: y and whole share their ulp
-    if (!(std::fabs(fraction - 0.5) > y * 0x1p-50)) return nullptr;
-    const auto n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);
-    char digits[24];
-    const int count = static_cast<int>(std::to_chars(digits, digits + sizeof digits, n).ptr - digits);
-    // At least one digit before the point: leading zeros up to decimals + 1.
-    const int zeros = std::max(0, decimals + 1 - count);
-    const int total = zeros + count + (decimals > 0 ? 1 : 0);
-    if (last - first < total) return nullptr;
-    char* out = first;
-    int emitted = 0;
-    const int integerDigits = zeros + count - decimals;
-    auto put = [&](char c) {
-        if (emitted == integerDigits) *out++ = '.';
-        *out++ = c;
-        ++emitted;
-    };
-    for (int i = 0; i < zeros; ++i) put('0');
-    for (int i = 0; i < count; ++i) put(digits[i]);
-    return out;
-}
-
-std::pair<char*, char*> roundedMagnitude(double v, int decimals, char* first, char* last) {
-    const double a = std::fabs(v);
-    if (char* end = roundedMagnitudeQuickly(a, decimals, first, last)) return {first, end};
+std::pair<char*, char*> roundedMagnitude(double a, int decimals, char* first, char* last) {
     const bool tie = isDecimalTie(a, decimals);
     char* end = std::to_chars(first, last, a, std::chars_format::fixed, decimals + (tie ? 1 : 0)).ptr;
     if (!tie) return {first, end};
@@ -134,9 +103,92 @@ std::pair<char*, char*> roundedMagnitude(double v, int decimals, char* first, ch
     return {first, end};
 }
 
-void appendNumericField(std::string& out, double v, int beforePoint, bool hasPoint, int decimals, int width) {
+// The field's text (sign, digits, point; no padding) written backwards so
+// that it ends just before `end`, in the usual case: |v| 10^decimals rounded
+// to an integer in double arithmetic, taken only where the rounded product
+// is so far from a half that the product's own rounding (at most one ulp)
+// cannot change the integer, nor hide an exact tie. Needs 32 characters
+// before `end`. Returns where the text starts, or nullptr when it cannot
+// decide (then roundedMagnitude does). This is the hourly table's path for
+// every value: no string, no to_chars, one digit per division by 10.
+char* fieldTextQuickly(double v, const NumericField& f, char* end) {
+    static constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    if (f.decimals > 12) return nullptr;
+    const double y = std::fabs(v) * kPowersOfTen[f.decimals];  // the powers are exact
+    if (!(y < 0x1p49)) return nullptr;
+    // Truncation is the floor of y >= 0, and a conversion instead of a call.
+    const double whole = static_cast<double>(static_cast<uint64_t>(y));
+    const double fraction = y - whole;  // exact: y and whole share their ulp
+    if (!(std::fabs(fraction - 0.5) > y * 0x1p-50)) return nullptr;
+    uint64_t n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);  // below 2^49: 15 digits at most
+    char* p = end;
+    if (f.hasPoint && f.decimals == 0) *--p = '.';
+    for (int i = 0; i < f.decimals; ++i, n /= 10) *--p = static_cast<char>('0' + n % 10);
+    if (f.decimals > 0) *--p = '.';
+    if (n == 0) {
+        // A 0 before the point unless the field has no '#' there (".50").
+        if (!(f.before == 0 && f.hasPoint)) *--p = '0';
+    } else {
+        for (; n > 0; n /= 10) *--p = static_cast<char>('0' + n % 10);
+    }
+    if (v < 0) *--p = '-';
+    return p;
+}
+
+// A picture's output gathered on the stack and handed to the caller's string
+// in one append: std::string's own appends cost more than a whole field, and
+// a picture makes three of them (blanks, number, text after it) per value.
+class Stage {
+public:
+    explicit Stage(std::string& out) : out_(out) {}
+    void put(const char* s, size_t n) {
+        if (n > kSize - used_) flush();
+        if (n > kSize) {
+            out_.append(s, n);
+            return;
+        }
+        std::memcpy(buf_ + used_, s, n);
+        used_ += n;
+    }
+    void put(std::string_view s) { put(s.data(), s.size()); }
+    void blanks(size_t n) {
+        if (n > kSize - used_) flush();
+        if (n > kSize) {
+            out_.append(n, ' ');
+            return;
+        }
+        std::memset(buf_ + used_, ' ', n);
+        used_ += n;
+    }
+    void flush() {
+        out_.append(buf_, used_);
+        used_ = 0;
+    }
+
+private:
+    static constexpr size_t kSize = 256;
+    std::string& out_;
+    char buf_[kSize];
+    size_t used_ = 0;
+};
+
+// `text` right-aligned in the field, or behind '%' when too wide.
+void putAligned(Stage& out, const char* text, size_t length, int width) {
+    if (length > static_cast<size_t>(width))
+        out.put("%", 1);
+    else
+        out.blanks(static_cast<size_t>(width) - length);
+    out.put(text, length);
+}
+
+void putNumericField(Stage& out, double v, const NumericField& f) {
     if (!std::isfinite(v)) {
-        out += std::isnan(v) ? "%NaN" : (v < 0 ? "%-Inf" : "%Inf");
+        out.put(std::isnan(v) ? "%NaN" : (v < 0 ? "%-Inf" : "%Inf"));
+        return;
+    }
+    char quick[32];
+    if (const char* p = fieldTextQuickly(v, f, quick + sizeof quick)) {
+        putAligned(out, p, static_cast<size_t>(quick + sizeof quick - p), f.width);
         return;
     }
     // The usual field fits on the stack; only a picture with hundreds of
@@ -145,22 +197,17 @@ void appendNumericField(std::string& out, double v, int beforePoint, bool hasPoi
     std::vector<char> large;
     char* buf = local;
     size_t size = sizeof local;
-    if (static_cast<size_t>(decimals) + kMagnitudeRoom + 4 > size) {
-        large.resize(static_cast<size_t>(decimals) + kMagnitudeRoom + 4);
+    if (static_cast<size_t>(f.decimals) + kMagnitudeRoom + 4 > size) {
+        large.resize(static_cast<size_t>(f.decimals) + kMagnitudeRoom + 4);
         buf = large.data();
         size = large.size();
     }
     // Two free places in front: a carry's 1 and the minus sign.
-    auto [first, end] = roundedMagnitude(v, decimals, buf + 2, buf + size - 1);
-    if (beforePoint == 0 && hasPoint && *first == '0') ++first;  // ".50"
-    if (hasPoint && decimals == 0) *end++ = '.';
+    auto [first, end] = roundedMagnitude(std::fabs(v), f.decimals, buf + 2, buf + size - 1);
+    if (f.before == 0 && f.hasPoint && *first == '0') ++first;  // ".50"
+    if (f.hasPoint && f.decimals == 0) *end++ = '.';
     if (v < 0) *--first = '-';
-    const auto length = static_cast<size_t>(end - first);
-    if (length > static_cast<size_t>(width))
-        out += '%';
-    else
-        out.append(static_cast<size_t>(width) - length, ' ');
-    out.append(first, length);
+    putAligned(out, first, static_cast<size_t>(end - first), f.width);
 }
 
 }  // namespace
@@ -197,51 +244,107 @@ std::string numberText(double v, int maxDigits) {
 
 std::string freeFormNumber(double v, int maxDigits) { return numberText(v, maxDigits) + " "; }
 
-std::string formatUsing(std::string_view f, std::initializer_list<FormatValue> values) {
-    std::string out;
-    auto next = values.begin();
-    bool anyField = false;
+Picture::Picture(std::string_view format) : format_(format) {
+    const std::string_view f = format_;
+    size_t literalStart = 0;
+    auto endLiteral = [&](size_t i) {
+        if (i > literalStart) items_.push_back({Item::Kind::literal, literalStart, i - literalStart, {}});
+    };
     for (size_t i = 0; i < f.size();) {
         if (isFieldStart(f, i)) {
-            anyField = true;
-            if (next == values.end()) break;
-            int before = 0, decimals = 0;
-            bool hasPoint = false;
+            endLiteral(i);
+            NumericField field;
             size_t j = i;
-            while (j < f.size() && f[j] == '#') ++before, ++j;
+            while (j < f.size() && f[j] == '#') ++field.before, ++j;
             if (j < f.size() && f[j] == '.') {
-                hasPoint = true;
+                field.hasPoint = true;
                 ++j;
-                while (j < f.size() && f[j] == '#') ++decimals, ++j;
+                while (j < f.size() && f[j] == '#') ++field.decimals, ++j;
             }
-            const int width = static_cast<int>(j - i);
-            const double v = std::holds_alternative<double>(*next) ? std::get<double>(*next) : 0.0;
-            ++next;
-            appendNumericField(out, v, before, hasPoint, decimals, width);
-            i = j;
-        } else if (f[i] == '\\') {
+            field.width = static_cast<int>(j - i);
+            items_.push_back({Item::Kind::number, i, j - i, field});
+            literalStart = i = j;
+            continue;
+        }
+        if (f[i] == '\\') {
             size_t j = i + 1;
             while (j < f.size() && f[j] == ' ') ++j;
             if (j < f.size() && f[j] == '\\') {
-                anyField = true;
-                if (next == values.end()) break;
-                const size_t width = j - i + 1;
-                std::string t = std::holds_alternative<std::string_view>(*next)
-                                    ? std::string(std::get<std::string_view>(*next))
-                                    : std::string();
-                ++next;
-                t.resize(width, ' ');
-                out += t;
-                i = j + 1;
-            } else {
-                out.push_back(f[i++]);
+                endLiteral(i);
+                items_.push_back({Item::Kind::text, i, j - i + 1, {}});
+                literalStart = i = j + 1;
+                continue;
             }
+        }
+        ++i;
+    }
+    endLiteral(f.size());
+    int fields = 0, numbers = 0;
+    for (const Item& item : items_) {
+        fields += item.kind != Item::Kind::literal;
+        numbers += item.kind == Item::Kind::number;
+    }
+    hasField_ = fields > 0;
+    if (fields == 1 && numbers == 1 && f.size() <= kShortcutLength) {
+        for (const Item& item : items_)
+            if (item.kind == Item::Kind::number) onlyField_ = item;
+        std::memcpy(blanked_, f.data(), f.size());
+        std::memset(blanked_ + onlyField_.offset, ' ', onlyField_.length);
+        shortcut_ = true;
+    }
+}
+
+void Picture::append(std::string& out, double v) const {
+    // The finite number that fits its field, in the usual case of
+    // fieldTextQuickly: the blanked format copied whole (a fixed-size copy),
+    // the text written backwards from the field's end over the blanks, one
+    // append. Anything else goes the general way, which gives the same text
+    // (tests/test_numbers.cpp, PictureShortcutAsTheExactExpansion).
+    if (shortcut_ && std::isfinite(v)) {
+        constexpr size_t kRoom = 32;  // what fieldTextQuickly may write before the field
+        char buf[kRoom + kShortcutLength];
+        char* const text = buf + kRoom;
+        std::memcpy(text, blanked_, kShortcutLength);
+        char* const fieldStart = text + onlyField_.offset;
+        const char* p = fieldTextQuickly(v, onlyField_.field, fieldStart + onlyField_.length);
+        if (p && p >= fieldStart) {
+            out.append(text, format_.size());
+            return;
+        }
+    }
+    append(out, {v});
+}
+
+void Picture::append(std::string& out, std::initializer_list<FormatValue> values) const {
+    Stage stage(out);
+    auto next = values.begin();
+    for (size_t k = 0; k < items_.size();) {
+        const Item& item = items_[k];
+        if (item.kind == Item::Kind::literal) {
+            stage.put(format_.data() + item.offset, item.length);
         } else {
-            out.push_back(f[i++]);
+            if (next == values.end()) break;  // the first field without a value ends the text
+            if (item.kind == Item::Kind::number) {
+                putNumericField(stage, std::holds_alternative<double>(*next) ? std::get<double>(*next) : 0.0,
+                                item.field);
+            } else {
+                const std::string_view t =
+                    std::holds_alternative<std::string_view>(*next) ? std::get<std::string_view>(*next) : "";
+                const std::string_view kept = t.substr(0, item.length);
+                stage.put(kept);
+                stage.blanks(item.length - kept.size());
+            }
+            ++next;
         }
         // More values than fields: the format starts again.
-        if (i >= f.size() && anyField && next != values.end()) i = 0;
+        if (++k == items_.size() && hasField_ && next != values.end()) k = 0;
     }
+    stage.flush();
+}
+
+std::string formatUsing(std::string_view format, std::initializer_list<FormatValue> values) {
+    std::string out;
+    Picture(format).append(out, values);
     return out;
 }
 

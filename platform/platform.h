@@ -21,6 +21,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace selko {
 
@@ -95,6 +96,41 @@ std::string freeFormNumber(double v, int maxDigits = 16);
 // the first field for which no value is left.
 using FormatValue = std::variant<double, std::string_view>;
 std::string formatUsing(std::string_view format, std::initializer_list<FormatValue> values);
+// A picture format read once, for a report that writes the same picture
+// thousands of times: append() adds to the caller's string exactly what
+// formatUsing returns (formatUsing is a Picture used once), without a string
+// of its own and without reading the format again.
+class Picture {
+public:
+    explicit Picture(std::string_view format);
+    void append(std::string& out, std::initializer_list<FormatValue> values) const;
+    // The same for one number; a picture of one numeric field and at most
+    // 64 characters takes a shortcut (the hourly table's values).
+    void append(std::string& out, double v) const;
+
+    struct NumericField {
+        int before = 0;  // '#' before the point
+        bool hasPoint = false;
+        int decimals = 0;  // '#' after the point
+        int width = 0;     // the whole run
+    };
+
+private:
+    struct Item {
+        enum class Kind { literal, number, text } kind;
+        size_t offset, length;  // where in the format; a text field's length is its width
+        NumericField field;     // a numeric field's layout
+    };
+    std::string format_;
+    std::vector<Item> items_;
+    bool hasField_ = false;
+    // The shortcut: the format with its one numeric field blanked, and
+    // where that field is; the number is written over the blanks.
+    static constexpr size_t kShortcutLength = 64;
+    bool shortcut_ = false;
+    Item onlyField_{};
+    char blanked_[kShortcutLength] = {};
+};
 // True only when every value between a and b (either order) fills a numeric
 // field with `decimals` places exactly as a does: same sign, and no rounding
 // boundary in between. False near a boundary (a relative margin of 1e-12),
@@ -155,6 +191,7 @@ protected:
     }
 
 private:
+    void writeBlanks(size_t n);
     int width_;
 };
 
@@ -233,7 +270,14 @@ protected:
 
 private:
     void scrollTextArea();
+    // Rows 1-24 are a ring: row r is physical row (top_ + r - 1) mod 24, so
+    // a scroll moves top_ and blanks one row instead of moving 23 (the
+    // hourly table scrolls four times a day). Row 25 is physical row 25.
+    unsigned char* rowCells(int row) { return cells_[physicalRow(row)]; }
+    const unsigned char* rowCells(int row) const { return cells_[physicalRow(row)]; }
+    int physicalRow(int row) const { return row == kRows ? kRows - 1 : (top_ + row - 1) % (kRows - 1); }
     unsigned char cells_[kRows][kCols];
+    int top_ = 0;
     int row_ = 1;
     int col_ = 1;  // 81: the line is full, the next character wraps
     bool cursorVisible_ = false;
@@ -278,6 +322,16 @@ protected:
 private:
     void check(bool ok);
     void openPrinter();  // the printer, on the first character printed
+    // The text not yet handed to the system: a report writes it in runs of
+    // a few characters, and a string append costs a fraction of an fwrite.
+    // The stream itself is unbuffered, so each drain is one write: when the
+    // text passes kBuffered, and on flush (every key wait) and close. A
+    // write error is reported at the drain that meets it, as a stream's own
+    // buffer reports it at its flush.
+    void append(std::string_view s);
+    void drain();
+    static constexpr size_t kBuffered = 65536;
+    std::string buffer_;
     std::FILE* file_ = nullptr;
     bool pending_ = false;  // the printer is chosen but not yet opened
     bool pipe_ = false;
@@ -320,7 +374,11 @@ struct Console {
     PrintedOutput printer;
     std::string systemDate;  // "MM-DD-YYYY"
 };
-Console& console();
+// Inline: the reports reach the console several times per value.
+inline Console& console() {
+    static Console c;
+    return c;
+}
 inline Screen& scr() { return console().screen; }
 
 // Input conventions.

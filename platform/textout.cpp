@@ -9,6 +9,12 @@ namespace selko {
 void raiseError(int number, int line, std::string detail) { throw BasicError(number, line, std::move(detail)); }
 
 void TextOut::write(std::string_view s) {
+    // The usual case: the text fits on the line (or there is no width).
+    if (s.empty()) return;
+    if (width_ == 0 || static_cast<int>(s.size()) <= width_ - column() + 1) {
+        putRun(s);
+        return;
+    }
     // A line end before any character that would stand beyond the width;
     // the characters in between go as one run.
     while (!s.empty()) {
@@ -24,6 +30,14 @@ void TextOut::write(std::string_view s) {
 
 void TextOut::lineEnd() { putLineEnd(); }
 
+void TextOut::writeBlanks(size_t n) {
+    // From one constant row of blanks: a tab or a zone advance builds no
+    // string (the hourly table tabs twice per line on each channel).
+    static constexpr std::string_view kBlanks = "                                                                ";
+    for (; n > kBlanks.size(); n -= kBlanks.size()) write(kBlanks);
+    write(kBlanks.substr(0, n));
+}
+
 void TextOut::zone() {
     const int pos = column();
     const int next = ((pos - 1) / 14 + 1) * 14 + 1;
@@ -32,20 +46,20 @@ void TextOut::zone() {
         if (pos > 1) putLineEnd();
         return;
     }
-    write(std::string(static_cast<size_t>(blanks), ' '));
+    writeBlanks(static_cast<size_t>(blanks));
 }
 
 void TextOut::spaces(int n) {
     if (n < 0) n = 0;
     if (width_ > 0) n %= width_;
-    write(std::string(static_cast<size_t>(n), ' '));
+    writeBlanks(static_cast<size_t>(n));
 }
 
 void TextOut::tab(int n) {
     if (n < 1) n = 1;
     if (width_ > 0 && n > width_) n = width_;
     if (column() > n) putLineEnd();
-    if (n > column()) write(std::string(static_cast<size_t>(n - column()), ' '));
+    if (n > column()) writeBlanks(static_cast<size_t>(n - column()));
 }
 
 Screen::Screen() : TextOut(kCols) { std::memset(cells_, ' ', sizeof cells_); }
@@ -53,6 +67,7 @@ Screen::Screen() : TextOut(kCols) { std::memset(cells_, ' ', sizeof cells_); }
 void Screen::cls() {
     if (display_) display_->textAreaClearing();
     std::memset(cells_, ' ', static_cast<size_t>(24 * kCols));
+    top_ = 0;
     row_ = 1;
     col_ = 1;
     notify();
@@ -78,11 +93,11 @@ void Screen::setColors(int foreground, int background, int border) {
 
 unsigned char Screen::charAt(int row, int col) const {
     if (row < 1 || row > kRows || col < 1 || col > kCols) return ' ';
-    return cells_[row - 1][col - 1];
+    return rowCells(row)[col - 1];
 }
 
 std::string Screen::rowBytes(int row) const {
-    return std::string(reinterpret_cast<const char*>(cells_[row - 1]), kCols);
+    return std::string(reinterpret_cast<const char*>(rowCells(row)), kCols);
 }
 
 std::string Screen::snapshotUtf8() const {
@@ -98,13 +113,13 @@ std::string Screen::snapshotUtf8() const {
 }
 
 void Screen::putChar(unsigned char c) {
-    cells_[row_ - 1][col_ - 1] = c;
+    rowCells(row_)[col_ - 1] = c;
     ++col_;
     notify();
 }
 
 void Screen::putRun(std::string_view s) {
-    std::memcpy(&cells_[row_ - 1][col_ - 1], s.data(), s.size());
+    std::memcpy(rowCells(row_) + col_ - 1, s.data(), s.size());
     col_ += static_cast<int>(s.size());
     notify();
 }
@@ -121,9 +136,10 @@ void Screen::putLineEnd() {
 }
 
 void Screen::scrollTextArea() {
-    if (display_) display_->lineScrolledOff(std::string_view(reinterpret_cast<const char*>(cells_[0]), kCols));
-    std::memmove(cells_[0], cells_[1], static_cast<size_t>(23 * kCols));
-    std::memset(cells_[23], ' ', kCols);
+    if (display_) display_->lineScrolledOff(std::string_view(reinterpret_cast<const char*>(rowCells(1)), kCols));
+    // Old row 1 becomes row 24, blanked.
+    top_ = (top_ + 1) % 24;
+    std::memset(rowCells(24), ' ', kCols);
 }
 
 }  // namespace selko

@@ -206,3 +206,50 @@ TEST(Numbers, ManyValuesOfEveryMagnitudeAsTheExactExpansion) {
 }
 
 }  // namespace
+
+namespace {
+
+// A picture of one numeric field between texts, by the one-number shortcut,
+// against the exact expansion; the picture is read once for all values, as a
+// report reads it.
+void expectShortcutAsReference(const std::vector<double>& values) {
+    for (int before : {0, 1, 2, 4, 6})
+        for (int decimals : {0, 1, 2, 3, 5}) {
+            if (before == 0 && decimals == 0) continue;
+            const std::string field = picture(before, decimals);
+            const Picture p("AT " + field + " HRS   ");
+            std::string out = "kept ";
+            for (double v : values) {
+                out.resize(5);
+                p.append(out, v);
+                ASSERT_EQ(out, "kept AT " + referenceField(v, before, decimals) + " HRS   ") << field << " " << v;
+            }
+        }
+}
+
+}  // namespace
+
+TEST(Numbers, PictureShortcutAsTheExactExpansion) {
+    std::vector<double> values = {0.0,    -0.0,  0.5,   -0.5,    0.25,     2.5,     -2.5,     0.05,   0.15,
+                                  9.995,  99.95, 999.95, 9999.95, -9999.95, -0.04,   -0.05,    1e15,   1e-300,
+                                  -1e300, 123.45, 5.0,  -8.46,   562949953421311.5,  NAN,     INFINITY, -INFINITY};
+    std::mt19937_64 rng(15);
+    std::uniform_real_distribution<double> mantissa(-10, 10);
+    std::uniform_int_distribution<int> exponent(-6, 8);
+    for (int i = 0; i < 3000; ++i) {
+        values.push_back(mantissa(rng) * std::pow(10.0, exponent(rng)));
+        values.push_back(std::round(mantissa(rng) * 2000) / 200);  // ties of two places and of one
+    }
+    expectShortcutAsReference(values);
+    // Pictures the shortcut does not take give the general text too: a text
+    // field, two numeric fields, more than 64 characters.
+    std::string s;
+    Picture("\\  \\ ##.#").append(s, 1.25);  // the number goes to the text field
+    EXPECT_EQ(s, "     ");
+    s.clear();
+    Picture("##.# ##").append(s, 1.25);  // the text up to the field without a value
+    EXPECT_EQ(s, " 1.3 ");
+    s.clear();
+    Picture(std::string(70, '-') + "##.#").append(s, -1.25);
+    EXPECT_EQ(s, std::string(70, '-') + "-1.3");
+}

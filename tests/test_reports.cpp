@@ -326,6 +326,27 @@ TEST(ReportHourly, QuitAfterTheFirstValue) {
     EXPECT_EQ(rowText(r.result, 25), kPauseHint);
 }
 
+// The values of a line reach the screen and paper six at a time; a key
+// seen after any one of them still finds every value up to that one written:
+// P after the first value shows it at the pause, Q after the second leaves
+// both on paper.
+TEST(ReportHourly, PauseAndQuitMidLine) {
+    auto dir = makeTempDir("report");
+    writeFile(dir / "DEFAULT.TID", kHourlyStation);
+    const auto result = runSelko(
+        dir, kPassTitle + "N\r" + "x" + "J\rF\rOUT.TXT\r" + "F\r2026/12/13\r2026/12/13\r" + "B\rY\r\x1DPc\x1Dq",
+        {"--today", "2026-12-13", "--trace"});
+    // The pause is the one blocking read while the table is on the screen.
+    const auto paused = screenWith(result.screen, "HEIGHTS IN FEET .");
+    EXPECT_EQ(paused[16], Paper().put("2026/12/13 SU").tab(19).put("  -3.3").text);
+    EXPECT_EQ(paused[17], "");
+    EXPECT_EQ(paused[25], kPauseHint);
+
+    Paper p = hourlyHead();
+    p.end().put("2026/12/13 SU").tab(19).put("  -3.3     -2.0   \f").end();
+    EXPECT_EQ(readFile(dir / "OUT.TXT"), p.text);
+}
+
 // ---------------------------------------------------------------------------
 // Given dates and times
 

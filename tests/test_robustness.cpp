@@ -141,7 +141,13 @@ TEST(Robustness, PrinterFileIsCreatedOnlyWhenPrinting) {
     EXPECT_FALSE(fs::exists(dir / "LPT1.PRN"));
     r = runSelko(dir, kPassTitle + "Y\r \rQ\r");
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(readFile(dir / "LPT1.PRN").find("HIGHS AND LOWS"), std::string::npos);
+    const std::string printed = readFile(dir / "LPT1.PRN");
+    EXPECT_NE(printed.find("HIGHS AND LOWS"), std::string::npos);
+    // The printer opened by the banner, the report's first characters: the
+    // banner is on paper, not lost while the printer was still closed (the
+    // printer's line of 80 ends at the zone advance after it).
+    const std::string banner = std::string(30, ' ') + "SELKO 2.00" + std::string(27, ' ') + "2026/12/13";
+    EXPECT_EQ(printed.substr(0, banner.size() + 2), banner + "\r\n");
 }
 
 TEST(Robustness, FailedWriteLeavesListAlone) {
