@@ -96,9 +96,7 @@ unsigned char Screen::charAt(int row, int col) const {
     return rowCells(row)[col - 1];
 }
 
-std::string Screen::rowBytes(int row) const {
-    return std::string(reinterpret_cast<const char*>(rowCells(row)), kCols);
-}
+std::string Screen::rowBytes(int row) const { return std::string(reinterpret_cast<const char*>(rowCells(row)), kCols); }
 
 std::string Screen::snapshotUtf8() const {
     std::string out;

@@ -230,9 +230,32 @@ void expectShortcutAsReference(const std::vector<double>& values) {
 }  // namespace
 
 TEST(Numbers, PictureShortcutAsTheExactExpansion) {
-    std::vector<double> values = {0.0,    -0.0,  0.5,   -0.5,    0.25,     2.5,     -2.5,     0.05,   0.15,
-                                  9.995,  99.95, 999.95, 9999.95, -9999.95, -0.04,   -0.05,    1e15,   1e-300,
-                                  -1e300, 123.45, 5.0,  -8.46,   562949953421311.5,  NAN,     INFINITY, -INFINITY};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  0.5,
+                                  -0.5,
+                                  0.25,
+                                  2.5,
+                                  -2.5,
+                                  0.05,
+                                  0.15,
+                                  9.995,
+                                  99.95,
+                                  999.95,
+                                  9999.95,
+                                  -9999.95,
+                                  -0.04,
+                                  -0.05,
+                                  1e15,
+                                  1e-300,
+                                  -1e300,
+                                  123.45,
+                                  5.0,
+                                  -8.46,
+                                  562949953421311.5,
+                                  NAN,
+                                  INFINITY,
+                                  -INFINITY};
     std::mt19937_64 rng(15);
     std::uniform_real_distribution<double> mantissa(-10, 10);
     std::uniform_int_distribution<int> exponent(-6, 8);
