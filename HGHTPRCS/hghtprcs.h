@@ -16,6 +16,10 @@ inline constexpr int kConstituents = 37;  // index 1..37, index 0 never used
 
 using ConstituentArray = std::array<double, kConstituents + 1>;
 
+// The unit roundoff of double arithmetic, in which the error bounds of the
+// rotation and of the searches' shortcuts are stated.
+inline constexpr double kUnitRoundoff = 0x1p-53;
+
 // Polynomial coefficients of the seven elements: elementCoefficients[e][k],
 // e = 1..7 (rows), k = 1..4 (a0..a3). Row/column 0 unused.
 struct ElementCoefficients {
@@ -143,6 +147,10 @@ public:
     double step() const { return step_; }
 
 private:
+    // |t - (anchor + n step)| with the rounding of that difference: what
+    // both bounds charge at each constituent's speed.
+    double driftFrom(double t) const;
+
     double Z0_;
     int KTIDTYP_;
     double step_;

@@ -9,8 +9,6 @@ namespace selko {
 
 namespace {
 
-constexpr double kUnitRoundoff = 0x1p-53;
-
 // sign(x) sqrt(|x|) for a hydraulic current, else x: the same transform as
 // evaluateHeightCore. Monotone, as the bound's interval needs.
 double transformed(double sum, int KTIDTYP) {
@@ -85,6 +83,14 @@ void FixedStepEvaluator::reanchor(double t, const ConstituentArray& cosA, const 
     steps_ = 0;
 }
 
+double FixedStepEvaluator::driftFrom(double t) const {
+    // |t - (anchor + n step)| and the rounding of that very difference.
+    const double u = kUnitRoundoff;
+    const double n = static_cast<double>(steps_);
+    const double ideal = anchorTime_ + n * step_;
+    return std::fabs(t - ideal) + 4 * u * (std::fabs(t) + std::fabs(anchorTime_) + n * std::fabs(step_));
+}
+
 void FixedStepEvaluator::advance() {
     // Independent constituents: the compiler may run this loop in vector lanes.
     for (int i = 0; i < kSlots; ++i) {
@@ -115,8 +121,7 @@ SeriesValue FixedStepEvaluator::value(double t) const {
     // the exact value always lies inside.
     const double u = kUnitRoundoff;
     const double n = static_cast<double>(steps_);
-    const double ideal = anchorTime_ + n * step_;
-    const double drift = std::fabs(t - ideal) + 4 * u * (std::fabs(t) + std::fabs(anchorTime_) + n * std::fabs(step_));
+    const double drift = driftFrom(t);
     double bound = 8 * u * (sumAW_ * (std::fabs(anchorTime_) + std::fabs(t)) + 2 * sumAP_) + 128 * u * sumA_ +
                    n * (u * sumAW_ * std::fabs(step_) + 8 * u * sumA_) + sumAW_ * drift;
     bound = 4 * bound + 4 * u * std::fabs(sum);
@@ -139,8 +144,7 @@ RateValue FixedStepEvaluator::rate(double t) const {
     // caller's time against anchor + n step, and the sum itself.
     const double u = kUnitRoundoff;
     const double n = static_cast<double>(steps_);
-    const double ideal = anchorTime_ + n * step_;
-    const double drift = std::fabs(t - ideal) + 4 * u * (std::fabs(t) + std::fabs(anchorTime_) + n * std::fabs(step_));
+    const double drift = driftFrom(t);
     const double bound = 8 * u * (sumAWW_ * std::fabs(anchorTime_) + sumAWP_) + 48 * u * sumAW_ +
                          n * (u * sumAWW_ * std::fabs(step_) + 10 * u * sumAW_) + sumAWW_ * drift;
     r.bound = 4 * bound + 4 * u * std::fabs(r.rate);

@@ -9,7 +9,6 @@ namespace selko {
 
 namespace {
 
-constexpr double kUnitRoundoff = 0x1p-53;
 // Beyond this the phases (speed x time + phase) are no longer the small
 // numbers the bounds are worked out for; the exact path decides there.
 constexpr double kPhaseReach = 1e9;
