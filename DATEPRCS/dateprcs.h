@@ -23,8 +23,12 @@ struct DateRecord {
 };
 
 // Pure calendar arithmetic (no console).
-void julianFromDate(DateRecord& d);                 // from year/month/day (any values), then normalise
-void dateFromJulian(DateRecord& d);                 // from julianDate: year, month, day, leapYear, text, weekday
+void julianFromDate(DateRecord& d);  // from year/month/day (any values), then normalise
+void dateFromJulian(DateRecord& d);  // from julianDate: year, month, day, leapYear, text, weekday
+// The next day of a record julianFromDate or dateFromJulian made, as day + 1
+// and julianFromDate give it, without the whole conversion where the month
+// stays (the reports advance a day at a time).
+void nextDay(DateRecord& d);
 void parseDateText(DateRecord& d);                  // year/month/day from text by position, then julianFromDate
 double julianDateOf(int year, int month, int day);  // the Julian date of 0 h of that day (julianFromDate)
 

@@ -169,8 +169,7 @@ void printExtremeEntry(double predictionTime, DateRecord& lineDate) {
     // its own day's line.
     while (hour > 24) {
         hour -= 24;
-        lineDate.day = static_cast<int16_t>(lineDate.day + 1);
-        julianFromDate(lineDate);
+        nextDay(lineDate);
         both.lineEnd();
         writeDayStart(lineDate);
         state.entriesOnLine = 0;

@@ -60,8 +60,7 @@ void showHourlyTable() {
             values.write();
         }
         both.lineEnd();
-        lineDate.day = static_cast<int16_t>(lineDate.day + 1);
-        julianFromDate(lineDate);
+        nextDay(lineDate);
         both.lineEnd();
         both.write(lineDate.text + " " + lineDate.weekday);
     } while (endHours > predictionTime);

@@ -116,11 +116,47 @@ TEST(Calendar, TextIsAlwaysTenCharacters) {
 
 // Walks every day from 1600 to 2400 through the Julian date and back, and
 // checks the result against the Gregorian rules stated independently.
+bool sameRecord(const DateRecord& a, const DateRecord& b) {
+    return a.year == b.year && a.month == b.month && a.day == b.day && a.leapYear == b.leapYear && a.text == b.text &&
+           a.julianDate == b.julianDate && a.weekday == b.weekday;
+}
+
+// nextDay where the shortcut must step aside: before and across the start of
+// the Julian day count (the weekday's remainder changes sign there), at the
+// end of the 16-bit years, and for records no conversion made.
+TEST(Calendar, NextDayAgreesWithTheWholeConversionAtTheEdges) {
+    DateRecord made;
+    made.year = 2026;
+    made.month = 2;
+    made.day = 40;  // set by hand, not yet normalised
+    made.julianDate = 2461000.5;
+    const DateRecord starts[] = {dateOf(-4713, 11, 20),
+                                 dateOf(-4713, 11, 23),
+                                 dateOf(-4713, 11, 25),
+                                 dateOf(32767, 12, 28),
+                                 dateOf(2024, 2, 27),
+                                 dateOf(1900, 2, 27),
+                                 made};
+    for (const DateRecord& start : starts) {
+        DateRecord byConversion = start, byStep = start;
+        for (int i = 0; i < 6; ++i) {
+            byConversion.day = static_cast<int16_t>(byConversion.day + 1);
+            julianFromDate(byConversion);
+            nextDay(byStep);
+            EXPECT_TRUE(sameRecord(byStep, byConversion))
+                << start.text << " + " << i + 1 << ": " << byStep.text << " " << byStep.weekday << " "
+                << byStep.julianDate << ", expected " << byConversion.text << " " << byConversion.weekday << " "
+                << byConversion.julianDate;
+        }
+    }
+}
+
 TEST(Calendar, EveryDayOfEightCenturiesRoundTrips) {
     const char* const names[7] = {"SU", "MO", "TU", "WE", "TH", "FR", "SA"};
     const int common[13] = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
     DateRecord day = dateOf(1600, 1, 1);
+    DateRecord stepped = day;  // advanced by nextDay, which must agree field by field
     ASSERT_EQ(day.julianDate, 2305447.5);
     ASSERT_EQ(day.weekday, "SA");
     int expectedYear = 1600, expectedMonth = 1, expectedDay = 1, weekdayIndex = 6;
@@ -134,7 +170,7 @@ TEST(Calendar, EveryDayOfEightCenturiesRoundTrips) {
         const bool ok = fromJd.year == expectedYear && fromJd.month == expectedMonth && fromJd.day == expectedDay &&
                         fromJd.leapYear == (leap ? 1 : 0) && fromJd.weekday == names[weekdayIndex] &&
                         dateOf(fromJd.year, fromJd.month, fromJd.day).julianDate == jd && day.julianDate == jd &&
-                        day.text == fromJd.text;
+                        day.text == fromJd.text && sameRecord(stepped, day);
         if (!ok) {
             ++failures;
             ADD_FAILURE() << "JD " << jd << " gave " << fromJd.text << " " << fromJd.weekday << ", expected "
@@ -144,6 +180,7 @@ TEST(Calendar, EveryDayOfEightCenturiesRoundTrips) {
         // The next day, as the reports advance a date: day + 1, then normalise.
         day.day = static_cast<int16_t>(day.day + 1);
         julianFromDate(day);
+        nextDay(stepped);
 
         weekdayIndex = (weekdayIndex + 1) % 7;
         const int monthLength = common[expectedMonth] + (expectedMonth == 2 && leap ? 1 : 0);

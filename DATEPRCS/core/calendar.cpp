@@ -48,6 +48,18 @@ int16_t toInt16(double v) {
     return static_cast<int16_t>(static_cast<long long>(v));
 }
 
+// 1 (Sunday) .. 7 of the day a Julian date of 0 h falls on. Julian day
+// numbers change at noon; JD + 1.5 counts days with Sunday = 0 mod 7. Before
+// the start of the Julian day count the remainder turns negative and is
+// brought back into the week; a non-finite date gives Sunday.
+int weekdayIndex(double julianDate) {
+    const double k = std::trunc(julianDate + 1.5);
+    double w = k - 7 * std::trunc(k / 7);
+    if (w < 0) w += 7;
+    if (!(w >= 0 && w < 7)) w = 0;
+    return static_cast<int>(w) + 1;
+}
+
 int16_t roundedPiece(std::string_view text, std::size_t pos, std::size_t len) {
     if (pos >= text.size()) return 0;
     return toInt16(std::nearbyint(leadingNumber(text.substr(pos, len))));
@@ -118,14 +130,28 @@ void dateFromJulian(DateRecord& d) {
     text += twoDigits(d.day);
     d.setText(text);
 
-    // Julian day numbers change at noon; JD + 1.5 counts days with Sunday = 0
-    // mod 7. Before the start of the Julian day count the remainder turns
-    // negative and is brought back into the week.
-    const double k = std::trunc(d.julianDate + 1.5);
-    double w = k - 7 * std::trunc(k / 7);
-    if (w < 0) w += 7;
-    if (!(w >= 0 && w < 7)) w = 0;  // non-finite Julian date
-    d.weekday = weekdayName[static_cast<int>(w) + 1];
+    d.weekday = weekdayName[weekdayIndex(d.julianDate)];
+}
+
+void nextDay(DateRecord& d) {
+    // Within the month of a record julianFromDate or dateFromJulian made, the
+    // next day changes only the day, its two digits, the Julian date by an
+    // exact 1 and the weekday. A new month, a day beyond its month, and dates
+    // before the Julian day count or beyond the 16-bit years take the whole
+    // conversion. Both give the same record (test_calendar,
+    // EveryDayOfEightCenturiesRoundTrips and NextDayAgreesWithTheWholeConversionAtTheEdges).
+    const bool normal = d.month >= 1 && d.month <= 12 && d.day >= 1 && d.text.size() == 10 && d.julianDate >= 0 &&
+                        d.julianDate < 1.0e7 && (d.leapYear == 0 || d.leapYear == 1);
+    if (normal && d.day + 1 <= monthStartDay[d.month + 1] - monthStartDay[d.month] + (d.month == 2 ? d.leapYear : 0)) {
+        d.day = static_cast<int16_t>(d.day + 1);
+        d.text[8] = static_cast<char>('0' + d.day / 10);
+        d.text[9] = static_cast<char>('0' + d.day % 10);
+        d.julianDate += 1;
+        d.weekday = weekdayName[weekdayIndex(d.julianDate)];
+        return;
+    }
+    d.day = static_cast<int16_t>(d.day + 1);
+    julianFromDate(d);
 }
 
 void parseDateText(DateRecord& d) {
