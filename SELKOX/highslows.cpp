@@ -51,6 +51,34 @@ bool quitRequested() {
     return actOnKey(polled);
 }
 
+void GatheredLine::tab(int n) {
+    write();
+    int column = scr().column();
+    if (n < 1 || n > Screen::kCols || (both_.printing && printedOutput().column() != column)) {
+        both_.tab(n);
+        return;
+    }
+    // TextOut::tab on each channel: a line end when beyond column n, then
+    // blanks up to it (n is within every channel's width).
+    if (column > n) {
+        both_.lineEnd();
+        column = 1;
+    }
+    used_ = static_cast<size_t>(n - column);
+    std::memset(text_, ' ', used_);
+}
+
+void GatheredLine::addAfterWriting(const Picture& picture, double v) {
+    write();
+    if (char* end = picture.put(text_, sizeof text_, v)) {
+        used_ = static_cast<size_t>(end - text_);
+        return;
+    }
+    std::string text;
+    picture.append(text, v);
+    both_.write(text);
+}
+
 bool GatheredLine::quitRequested() {
     const std::string polled = inkey();
     if (polled.empty()) return false;

@@ -43,12 +43,13 @@ void showHourlyTable() {
     // The values by rotation, exact wherever the field's rounding is in doubt.
     HeightSeries series(1.0);
     const auto printsAlike = [](double low, double high) { return roundsAlike(low, high, 1); };
-    // Six values at a time go to each channel as one run (GatheredLine).
+    // A line's leading blanks and its six values go to each channel as one
+    // run (GatheredLine).
     const Picture valueField("####.#   ");
-    GatheredLine values{both, {}};
+    GatheredLine values{both};
     do {
         for (int group = 0; group < 4; ++group) {
-            both.tab(19);
+            values.tab(19);
             for (int j = 0; j < 6; ++j) {
                 values.add(valueField, series.value(predictionTime, printsAlike));
                 predictionTime += 1.0;

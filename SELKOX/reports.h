@@ -69,26 +69,44 @@ struct Mirror {
     }
 };
 
-// The fields of one report line gathered in one string and written with
-// one call per channel, instead of one call per field on each: the hourly
-// table writes 24 values a day this way. Nothing is ever held back from what
-// the user can see or stop: quitRequested writes the gathered text before
-// it acts on a key, so a pause shows, and a quit leaves on the screen and on
-// paper, every value up to the one just written (test_reports,
+// The fields of one report line gathered and written with one call per
+// channel, instead of one call per field on each: the hourly table writes 24
+// values a day this way. Nothing is ever held back from what the user can
+// see or stop: quitRequested writes the gathered text before it acts on a
+// key, so a pause shows, and a quit leaves on the screen and on paper, every
+// value up to the one just written (test_reports,
 // ReportHourly.PauseAndQuitMidLine).
-struct GatheredLine {
-    Mirror both;
-    std::string text;
+class GatheredLine {
+public:
+    explicit GatheredLine(Mirror both) : both_(both) {}
+    GatheredLine(const GatheredLine&) = delete;
+    GatheredLine& operator=(const GatheredLine&) = delete;
 
+    // Moves to column n as Mirror::tab does. Where both channels stand in
+    // the same column, the blanks join the gathered run.
+    void tab(int n);
     // Gathers one value in a picture.
-    void add(const Picture& picture, double v) { picture.append(text, v); }
+    void add(const Picture& picture, double v) {
+        if (char* end = picture.put(text_ + used_, sizeof text_ - used_, v)) {
+            used_ = static_cast<size_t>(end - text_);
+            return;
+        }
+        addAfterWriting(picture, v);
+    }
     // Writes what was gathered; the next field starts a new run.
     void write() {
-        both.write(text);
-        text.clear();
+        if (used_ == 0) return;
+        both_.write(std::string_view(text_, used_));
+        used_ = 0;
     }
     // quitRequested, with the gathered text written first when a key is there.
     bool quitRequested();
+
+private:
+    void addAfterWriting(const Picture& picture, double v);
+    Mirror both_;
+    char text_[512];
+    size_t used_ = 0;
 };
 
 }  // namespace selko

@@ -107,12 +107,17 @@ std::pair<char*, char*> roundedMagnitude(double a, int decimals, char* first, ch
 // that it ends just before `end`, in the usual case: |v| 10^decimals rounded
 // to an integer in double arithmetic, taken only where the rounded product
 // is so far from a half that the product's own rounding (at most one ulp)
-// cannot change the integer, nor hide an exact tie. Needs 32 characters
-// before `end`. Returns where the text starts, or nullptr when it cannot
-// decide (then roundedMagnitude does). This is the hourly table's path for
-// every value: no string, no to_chars, one digit per division by 10.
-char* fieldTextQuickly(double v, const NumericField& f, char* end) {
+// cannot change the integer, nor hide an exact tie. The text's length is
+// known before a character is written: when it would begin before `start`
+// nothing is written. Returns where the text starts, or nullptr when it
+// cannot decide (then roundedMagnitude does) or the text does not fit. This
+// is the hourly table's path for every value: no string, no to_chars, one
+// digit per division by 10.
+char* fieldTextQuickly(double v, const NumericField& f, char* end, const char* start) {
     static constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
+    static constexpr uint64_t kWholePowers[] = {
+        1,         10,         100,         1000,         10000,         100000,         1000000,        10000000,
+        100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000};
     if (f.decimals > 12) return nullptr;
     const double y = std::fabs(v) * kPowersOfTen[f.decimals];  // the powers are exact
     if (!(y < 0x1p49)) return nullptr;
@@ -121,16 +126,18 @@ char* fieldTextQuickly(double v, const NumericField& f, char* end) {
     const double fraction = y - whole;  // exact: y and whole share their ulp
     if (!(std::fabs(fraction - 0.5) > y * 0x1p-50)) return nullptr;
     uint64_t n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);  // below 2^49: 15 digits at most
+    // Digits before the point: none for 0 in a field without a '#' there
+    // (".50"), else at least one.
+    const uint64_t before = n / kWholePowers[f.decimals];
+    int beforeDigits = before == 0 && f.before == 0 && f.hasPoint ? 0 : 1;
+    while (beforeDigits < 15 && before >= kWholePowers[beforeDigits]) ++beforeDigits;
+    const int length = (v < 0 ? 1 : 0) + beforeDigits + (f.hasPoint ? 1 : 0) + f.decimals;
+    if (end - start < length) return nullptr;
     char* p = end;
     if (f.hasPoint && f.decimals == 0) *--p = '.';
     for (int i = 0; i < f.decimals; ++i, n /= 10) *--p = static_cast<char>('0' + n % 10);
     if (f.decimals > 0) *--p = '.';
-    if (n == 0) {
-        // A 0 before the point unless the field has no '#' there (".50").
-        if (!(f.before == 0 && f.hasPoint)) *--p = '0';
-    } else {
-        for (; n > 0; n /= 10) *--p = static_cast<char>('0' + n % 10);
-    }
+    for (int i = 0; i < beforeDigits; ++i, n /= 10) *--p = static_cast<char>('0' + n % 10);
     if (v < 0) *--p = '-';
     return p;
 }
@@ -186,8 +193,8 @@ void putNumericField(Stage& out, double v, const NumericField& f) {
         out.put(std::isnan(v) ? "%NaN" : (v < 0 ? "%-Inf" : "%Inf"));
         return;
     }
-    char quick[32];
-    if (const char* p = fieldTextQuickly(v, f, quick + sizeof quick)) {
+    char quick[32];  // room for the longest text fieldTextQuickly takes (17 characters)
+    if (const char* p = fieldTextQuickly(v, f, quick + sizeof quick, quick)) {
         putAligned(out, p, static_cast<size_t>(quick + sizeof quick - p), f.width);
         return;
     }
@@ -294,21 +301,30 @@ Picture::Picture(std::string_view format) : format_(format) {
     }
 }
 
-void Picture::append(std::string& out, double v) const {
+char* Picture::put(char* dest, size_t room, double v) const {
     // The finite number that fits its field, in the usual case of
     // fieldTextQuickly: the blanked format copied whole (a fixed-size copy),
-    // the text written backwards from the field's end over the blanks, one
-    // append. Anything else goes the general way, which gives the same text
+    // the text written backwards from the field's end over the blanks.
+    // Anything else goes the general way, which gives the same text
     // (tests/test_numbers.cpp, PictureShortcutAsTheExactExpansion).
-    if (shortcut_ && std::isfinite(v)) {
-        constexpr size_t kRoom = 32;  // what fieldTextQuickly may write before the field
-        char buf[kRoom + kShortcutLength];
-        char* const text = buf + kRoom;
-        std::memcpy(text, blanked_, kShortcutLength);
-        char* const fieldStart = text + onlyField_.offset;
-        const char* p = fieldTextQuickly(v, onlyField_.field, fieldStart + onlyField_.length);
-        if (p && p >= fieldStart) {
-            out.append(text, format_.size());
+    if (shortcut_ && std::isfinite(v) && room >= kShortcutLength) {
+        std::memcpy(dest, blanked_, kShortcutLength);
+        char* const fieldStart = dest + onlyField_.offset;
+        if (fieldTextQuickly(v, onlyField_.field, fieldStart + onlyField_.length, fieldStart))
+            return dest + format_.size();
+    }
+    std::string text;
+    append(text, {v});
+    if (text.size() > room) return nullptr;
+    std::memcpy(dest, text.data(), text.size());
+    return dest + text.size();
+}
+
+void Picture::append(std::string& out, double v) const {
+    char text[kShortcutLength];
+    if (shortcut_) {
+        if (const char* end = put(text, sizeof text, v)) {
+            out.append(text, static_cast<size_t>(end - text));
             return;
         }
     }

@@ -107,6 +107,12 @@ public:
     // The same for one number; a picture of one numeric field and at most
     // 64 characters takes a shortcut (the hourly table's values).
     void append(std::string& out, double v) const;
+    // The text append(out, v) adds, written at `dest` when it fits in `room`
+    // characters: returns its end, or nullptr when it does not fit. The
+    // shortcut needs kPutRoom characters of room (it copies the blanked
+    // format whole), though it uses only as many as the text has.
+    char* put(char* dest, size_t room, double v) const;
+    static constexpr size_t kPutRoom = 64;
 
     struct NumericField {
         int before = 0;  // '#' before the point
@@ -126,7 +132,7 @@ private:
     bool hasField_ = false;
     // The shortcut: the format with its one numeric field blanked, and
     // where that field is; the number is written over the blanks.
-    static constexpr size_t kShortcutLength = 64;
+    static constexpr size_t kShortcutLength = kPutRoom;
     bool shortcut_ = false;
     Item onlyField_{};
     char blanked_[kShortcutLength] = {};

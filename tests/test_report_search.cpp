@@ -1,15 +1,18 @@
 // The pieces of the reports that can be checked without the whole program:
-// the plot's grid step, the search for extremes, and the entry writer.
+// the plot's grid step, the search for extremes, the entry writer and the
+// gathered line.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <tuple>
 
 #include <unistd.h>
 
+#include "SELKOX/reports.h"
 #include "SELKOX/selkox.h"
 
 using namespace selko;
@@ -144,4 +147,86 @@ TEST_F(ReportSearch, EntriesMoreThanADayApartStandOnTheirOwnDayLines) {
     paper << in.rdbuf();
     EXPECT_EQ(paper.str(), "\r\n2026/12/14 MO\r\n2026/12/15 TU\r\n2026/12/16 WE     0230   1.2");
     std::filesystem::remove(path);
+}
+
+namespace {
+
+// The screen's 25 rows and the printed file after `write` ran on a cleared
+// screen and a fresh printed output, printing.
+std::pair<std::string, std::string> screenAndPaper(const std::function<void()>& write) {
+    const auto path = std::filesystem::temp_directory_path() / ("selko-gathered-" + std::to_string(::getpid()));
+    std::filesystem::remove(path);
+    printedOutput().open(path.string());
+    scr().cls();
+    write();
+    printedOutput().close();
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream paper;
+    paper << in.rdbuf();
+    std::filesystem::remove(path);
+    return {scr().snapshotUtf8(), paper.str()};
+}
+
+}  // namespace
+
+// A gathered line writes on both channels what the same tabs and pictures
+// written one by one write: with values too wide for their field, not
+// finite, in a picture the shortcut does not take, more than its buffer
+// holds between writes, a tab beyond the screen's width, and a tab where
+// the two channels stand in different columns.
+TEST_F(ReportSearch, GatheredLineWritesWhatEachFieldWrittenAloneWrites) {
+    state.printFlag = 1;
+    const std::string longFormat = std::string(70, '-') + "##.#";
+    const Picture field("####.#   "), longField(longFormat);
+    const double values[] = {1.25, -3.35, 123456.7, NAN, -INFINITY, 0.05, -0.04, 9999.95};
+
+    struct Step {
+        enum Kind { tab, value, longValue, write, lineEnd, screenOnly } kind;
+        double x = 0;
+    };
+    std::vector<Step> script;
+    for (double v : values) script.push_back({Step::tab, 19}), script.push_back({Step::value, v});
+    script.push_back({Step::write});
+    script.push_back({Step::tab, 100});
+    script.push_back({Step::longValue, -1.25});
+    for (int i = 0; i < 80; ++i) script.push_back({Step::value, i * 1.1});  // 720 characters, no write
+    script.push_back({Step::write});
+    script.push_back({Step::lineEnd});
+    script.push_back({Step::screenOnly});
+    script.push_back({Step::tab, 19});
+    script.push_back({Step::value, 2.5});
+    script.push_back({Step::write});
+
+    const auto oneByOne = screenAndPaper([&] {
+        const Mirror both;
+        for (const Step& step : script) {
+            switch (step.kind) {
+                case Step::tab: both.tab(static_cast<int>(step.x)); break;
+                case Step::value: both.formatted("####.#   ", {step.x}); break;
+                case Step::longValue: both.formatted(longFormat, {step.x}); break;
+                case Step::write: break;
+                case Step::lineEnd: both.lineEnd(); break;
+                case Step::screenOnly: scr().write("SCREEN"); break;
+            }
+        }
+    });
+    const auto gathered = screenAndPaper([&] {
+        const Mirror both;
+        GatheredLine line{both};
+        for (const Step& step : script) {
+            switch (step.kind) {
+                case Step::tab: line.tab(static_cast<int>(step.x)); break;
+                case Step::value: line.add(field, step.x); break;
+                case Step::longValue: line.add(longField, step.x); break;
+                case Step::write: line.write(); break;
+                case Step::lineEnd: both.lineEnd(); break;
+                case Step::screenOnly: scr().write("SCREEN"); break;
+            }
+        }
+    });
+    EXPECT_EQ(gathered.first, oneByOne.first);
+    EXPECT_EQ(gathered.second, oneByOne.second);
+    EXPECT_NE(oneByOne.second.find("%123456.7"), std::string::npos);
+    EXPECT_EQ(oneByOne.second.find("SCREEN"), std::string::npos) << "the screen-only text stays off the paper";
+    EXPECT_NE(oneByOne.first.find("SCREEN" + std::string(15, ' ') + "2.5"), std::string::npos);
 }
