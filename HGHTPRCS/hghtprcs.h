@@ -164,8 +164,13 @@ private:
     int count_ = 0;
     int index_[kSlots] = {};  // the constituent in each slot
     // A cos, A sin of the phase, and the cosine and sine of the per-step angle.
-    double c_[kSlots] = {}, s_[kSlots] = {};
-    double cr_[kSlots] = {}, sr_[kSlots] = {};
+    // On cache lines of their own: the vector loads then never straddle two
+    // lines, wherever the evaluator lies (on the stack its alignment would
+    // otherwise change with the stack's, and its speed with it).
+    alignas(64) double c_[kSlots] = {};
+    alignas(64) double s_[kSlots] = {};
+    alignas(64) double cr_[kSlots] = {};
+    alignas(64) double sr_[kSlots] = {};
     double omega_[kSlots] = {};  // the speed cr_ and sr_ belong to
     bool rotationKnown_ = false;
     // Sums over the constituents for the error bound: amplitude, amplitude x

@@ -317,21 +317,31 @@ void PrintedOutput::check(bool ok) {
     std::FILE* f = file_;
     file_ = nullptr;  // the error trap must not try again
     pending_ = false;
-    buffer_.clear();
+    buffered_ = 0;
     if (f) pipe_ ? (void)::pclose(f) : (void)std::fclose(f);
     raiseError(err == ENOSPC ? 61 : 57, errorPlace::kPrinterWrite,
                "cannot write printed output " + name_ + ": " + std::strerror(err ? err : EIO));
 }
 
 void PrintedOutput::append(std::string_view s) {
-    buffer_ += s;
-    if (buffer_.size() >= kBuffered) drain();
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(kBuffered);
+    // A text that fills the buffer fills it to the last place and hands it
+    // over; the rest starts the next.
+    while (s.size() >= kBuffered - buffered_) {
+        const size_t n = kBuffered - buffered_;
+        std::memcpy(buffer_.get() + buffered_, s.data(), n);
+        buffered_ = kBuffered;
+        s.remove_prefix(n);
+        drain();
+    }
+    std::memcpy(buffer_.get() + buffered_, s.data(), s.size());
+    buffered_ += s.size();
 }
 
 void PrintedOutput::drain() {
-    if (buffer_.empty() || !file_) return;
-    const bool ok = std::fwrite(buffer_.data(), 1, buffer_.size(), file_) == buffer_.size();
-    buffer_.clear();
+    if (buffered_ == 0 || !file_) return;
+    const bool ok = std::fwrite(buffer_.get(), 1, buffered_, file_) == buffered_;
+    buffered_ = 0;
     check(ok);
 }
 

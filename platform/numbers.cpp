@@ -1,5 +1,6 @@
 // Numbers as text: free form, picture formats, and the number syntax.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -103,43 +104,84 @@ std::pair<char*, char*> roundedMagnitude(double a, int decimals, char* first, ch
     return {first, end};
 }
 
-// The field's text (sign, digits, point; no padding) written backwards so
-// that it ends just before `end`, in the usual case: |v| 10^decimals rounded
-// to an integer in double arithmetic, taken only where the rounded product
-// is so far from a half that the product's own rounding (at most one ulp)
-// cannot change the integer, nor hide an exact tie. The text's length is
-// known before a character is written: when it would begin before `start`
-// nothing is written. Returns where the text starts, or nullptr when it
-// cannot decide (then roundedMagnitude does) or the text does not fit. This
-// is the hourly table's path for every value: no string, no to_chars, one
-// digit per division by 10.
-char* fieldTextQuickly(double v, const NumericField& f, char* end, const char* start) {
+// |v| 10^decimals rounded to an integer in double arithmetic, in the usual
+// case: taken only where the rounded product is so far from a half that the
+// product's own rounding (at most one ulp) cannot change the integer, nor
+// hide an exact tie. False when it cannot decide (then roundedMagnitude
+// does). This is the hourly table's rounding for every value: no string, no
+// to_chars.
+[[gnu::always_inline]] inline bool roundedQuickly(double v, int decimals, uint64_t& n) {
     static constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12};
-    static constexpr uint64_t kWholePowers[] = {
-        1,         10,         100,         1000,         10000,         100000,         1000000,        10000000,
-        100000000, 1000000000, 10000000000, 100000000000, 1000000000000, 10000000000000, 100000000000000};
-    if (f.decimals > 12) return nullptr;
-    const double y = std::fabs(v) * kPowersOfTen[f.decimals];  // the powers are exact
-    if (!(y < 0x1p49)) return nullptr;
+    if (decimals > 12) return false;
+    const double y = std::fabs(v) * kPowersOfTen[decimals];  // the powers are exact
+    if (!(y < 0x1p49)) return false;
     // Truncation is the floor of y >= 0, and a conversion instead of a call.
-    const double whole = static_cast<double>(static_cast<uint64_t>(y));
-    const double fraction = y - whole;  // exact: y and whole share their ulp
-    if (!(std::fabs(fraction - 0.5) > y * 0x1p-50)) return nullptr;
-    uint64_t n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);  // below 2^49: 15 digits at most
-    // Digits before the point: none for 0 in a field without a '#' there
-    // (".50"), else at least one.
-    const uint64_t before = n / kWholePowers[f.decimals];
-    int beforeDigits = before == 0 && f.before == 0 && f.hasPoint ? 0 : 1;
-    while (beforeDigits < 15 && before >= kWholePowers[beforeDigits]) ++beforeDigits;
-    const int length = (v < 0 ? 1 : 0) + beforeDigits + (f.hasPoint ? 1 : 0) + f.decimals;
-    if (end - start < length) return nullptr;
+    const int64_t whole = static_cast<int64_t>(y);
+    const double fraction = y - static_cast<double>(whole);  // exact: y and whole share their ulp
+    if (!(std::fabs(fraction - 0.5) > y * 0x1p-50)) return false;
+    n = static_cast<uint64_t>(whole) + (fraction > 0.5 ? 1 : 0);  // below 2^49: 15 digits at most
+    return true;
+}
+
+// The decimals and the point of a rounded n, written backwards so that they
+// end just before `end`; returns where they start and leaves in n the
+// digits before the point.
+char* writeFraction(uint64_t& n, const NumericField& f, char* end) {
     char* p = end;
     if (f.hasPoint && f.decimals == 0) *--p = '.';
     for (int i = 0; i < f.decimals; ++i, n /= 10) *--p = static_cast<char>('0' + n % 10);
     if (f.decimals > 0) *--p = '.';
-    for (int i = 0; i < beforeDigits; ++i, n /= 10) *--p = static_cast<char>('0' + n % 10);
+    return p;
+}
+
+// The field's text (sign, digits, point; no padding) by roundedQuickly,
+// written backwards so that it ends just before `end`. Needs 32 characters
+// before `end`. Returns where the text starts, or nullptr when the rounding
+// cannot be decided.
+char* fieldTextQuickly(double v, const NumericField& f, char* end) {
+    uint64_t n = 0;
+    if (!roundedQuickly(v, f.decimals, n)) return nullptr;
+    char* p = writeFraction(n, f, end);
+    if (n == 0) {
+        // A 0 before the point unless the field has no '#' there (".50").
+        if (!(f.before == 0 && f.hasPoint)) *--p = '0';
+    } else {
+        for (; n > 0; n /= 10) *--p = static_cast<char>('0' + n % 10);
+    }
     if (v < 0) *--p = '-';
     return p;
+}
+
+// The same text written into the field itself, whose characters `field`
+// points to and which holds blanks: every one of the field's places before
+// the point is written, a digit, the sign or a blank, in a loop whose length
+// is the field's and not the number's, so that it ends alike for every value
+// of a report. False, with the field written over, when the rounding cannot
+// be decided or the text does not fit; fields with no '#' or more than 15
+// before the point are left to the general way.
+[[gnu::always_inline]] inline bool fieldTextInPlace(double v, const NumericField& f, char* field) {
+    static constexpr auto kPowers = [] {
+        std::array<uint64_t, 16> p{};
+        p[0] = 1;
+        for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+        return p;
+    }();
+    if (f.before < 1 || f.before > 15) return false;
+    uint64_t n = 0;
+    if (!roundedQuickly(v, f.decimals, n)) return false;
+    char* p = writeFraction(n, f, field + f.width);
+    // n is now the whole part: its digits (at least one), then the sign.
+    if (n >= kPowers[f.before]) return false;
+    int digits = 1;
+    for (int i = 1; i < f.before; ++i) digits += n >= kPowers[i] ? 1 : 0;
+    const int negative = v < 0 ? 1 : 0;
+    if (digits + negative > f.before) return false;
+    for (int i = 0; i < f.before; ++i, n /= 10) {
+        const char digit = static_cast<char>('0' + n % 10);
+        const char other = i == digits && negative ? '-' : ' ';
+        *--p = i < digits ? digit : other;
+    }
+    return true;
 }
 
 // A picture's output gathered on the stack and handed to the caller's string
@@ -193,8 +235,8 @@ void putNumericField(Stage& out, double v, const NumericField& f) {
         out.put(std::isnan(v) ? "%NaN" : (v < 0 ? "%-Inf" : "%Inf"));
         return;
     }
-    char quick[32];  // room for the longest text fieldTextQuickly takes (17 characters)
-    if (const char* p = fieldTextQuickly(v, f, quick + sizeof quick, quick)) {
+    char quick[32];
+    if (const char* p = fieldTextQuickly(v, f, quick + sizeof quick)) {
         putAligned(out, p, static_cast<size_t>(quick + sizeof quick - p), f.width);
         return;
     }
@@ -303,15 +345,13 @@ Picture::Picture(std::string_view format) : format_(format) {
 
 char* Picture::put(char* dest, size_t room, double v) const {
     // The finite number that fits its field, in the usual case of
-    // fieldTextQuickly: the blanked format copied whole (a fixed-size copy),
-    // the text written backwards from the field's end over the blanks.
-    // Anything else goes the general way, which gives the same text
-    // (tests/test_numbers.cpp, PictureShortcutAsTheExactExpansion).
+    // fieldTextInPlace: the blanked format copied whole (a fixed-size copy),
+    // the text written into the field. Anything else goes the general way,
+    // which gives the same text (tests/test_numbers.cpp,
+    // PictureShortcutAsTheExactExpansion).
     if (shortcut_ && std::isfinite(v) && room >= kShortcutLength) {
         std::memcpy(dest, blanked_, kShortcutLength);
-        char* const fieldStart = dest + onlyField_.offset;
-        if (fieldTextQuickly(v, onlyField_.field, fieldStart + onlyField_.length, fieldStart))
-            return dest + format_.size();
+        if (fieldTextInPlace(v, onlyField_.field, dest + onlyField_.offset)) return dest + format_.size();
     }
     std::string text;
     append(text, {v});

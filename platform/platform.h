@@ -17,6 +17,7 @@
 #include <exception>
 #include <filesystem>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -329,15 +330,16 @@ private:
     void check(bool ok);
     void openPrinter();  // the printer, on the first character printed
     // The text not yet handed to the system: a report writes it in runs of
-    // a few characters, and a string append costs a fraction of an fwrite.
-    // The stream itself is unbuffered, so each drain is one write: when the
-    // text passes kBuffered, and on flush (every key wait) and close. A
+    // a few characters, and a copy into the buffer costs a fraction of an
+    // fwrite. The stream itself is unbuffered, so each drain is one write:
+    // when the buffer is full, and on flush (every key wait) and close. A
     // write error is reported at the drain that meets it, as a stream's own
     // buffer reports it at its flush.
     void append(std::string_view s);
     void drain();
     static constexpr size_t kBuffered = 65536;
-    std::string buffer_;
+    std::unique_ptr<char[]> buffer_;  // kBuffered characters, made on the first append
+    size_t buffered_ = 0;
     std::FILE* file_ = nullptr;
     bool pending_ = false;  // the printer is chosen but not yet opened
     bool pipe_ = false;

@@ -2,7 +2,13 @@
 // file writers, and the console model itself.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
 
 #include "platform/platform.h"
 
@@ -157,4 +163,39 @@ TEST(ConsoleModel, CodePage437) {
     EXPECT_EQ(unicodeToCp437(0x00B1), 0xF1);
     EXPECT_EQ(unicodeToCp437(U'A'), 'A');
     EXPECT_EQ(unicodeToCp437(0x20AC), -1);  // the euro sign has no place
+}
+
+// The printed copy's buffer hands over every character once and in order:
+// runs that end exactly at the buffer's end, cross it, or are longer than
+// the buffer several times over, between line ends.
+TEST(ConsoleModel, PrintedOutputKeepsEveryCharacterAcrossItsBuffer) {
+    const auto path = std::filesystem::temp_directory_path() / ("selko-printed-" + std::to_string(::getpid()) + ".txt");
+    std::filesystem::remove(path);
+    PrintedOutput printed;
+    printed.open(path.string());
+    std::string expected;
+    unsigned char next = 0;
+    auto run = [&](size_t n) {
+        std::string s(n, ' ');
+        for (char& c : s) c = static_cast<char>('A' + next++ % 26);
+        printed.write(s);
+        expected += s;
+    };
+    run(65536 - 7);
+    run(7);  // fills the buffer to its last place
+    run(3);
+    printed.lineEnd();
+    expected += "\r\n";
+    run(65536 * 3 + 5);  // three buffers and more in one run
+    for (int i = 0; i < 3000; ++i) {
+        run(static_cast<size_t>(i % 97));
+        printed.lineEnd();
+        expected += "\r\n";
+    }
+    printed.close();
+    std::ifstream in(path, std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::filesystem::remove(path);
+    ASSERT_EQ(written.size(), expected.size());
+    EXPECT_TRUE(written == expected);
 }

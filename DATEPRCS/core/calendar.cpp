@@ -147,7 +147,8 @@ void nextDay(DateRecord& d) {
         d.text[8] = static_cast<char>('0' + d.day / 10);
         d.text[9] = static_cast<char>('0' + d.day % 10);
         d.julianDate += 1;
-        d.weekday = weekdayName[weekdayIndex(d.julianDate)];
+        // weekdayIndex in whole numbers, which the range above keeps exact.
+        d.weekday = weekdayName[static_cast<int64_t>(d.julianDate + 1.5) % 7 + 1];
         return;
     }
     d.day = static_cast<int16_t>(d.day + 1);
