@@ -1,6 +1,5 @@
 // Numbers as text: free form, picture formats, and the number syntax.
 #include <algorithm>
-#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -123,65 +122,39 @@ std::pair<char*, char*> roundedMagnitude(double a, int decimals, char* first, ch
     return true;
 }
 
-// The decimals and the point of a rounded n, written backwards so that they
-// end just before `end`; returns where they start and leaves in n the
-// digits before the point.
-char* writeFraction(uint64_t& n, const NumericField& f, char* end) {
+// The field's text (sign, digits, point; no padding) of a rounded n (|v|
+// 10^decimals), written backwards so that it ends just before `end`;
+// returns where it starts.
+[[gnu::always_inline]] inline char* writeFieldText(uint64_t n, bool negative, const NumericField& f, char* end) {
     char* p = end;
     if (f.hasPoint && f.decimals == 0) *--p = '.';
     for (int i = 0; i < f.decimals; ++i, n /= 10) *--p = static_cast<char>('0' + n % 10);
     if (f.decimals > 0) *--p = '.';
-    return p;
-}
-
-// The field's text (sign, digits, point; no padding) by roundedQuickly,
-// written backwards so that it ends just before `end`. Needs 32 characters
-// before `end`. Returns where the text starts, or nullptr when the rounding
-// cannot be decided.
-char* fieldTextQuickly(double v, const NumericField& f, char* end) {
-    uint64_t n = 0;
-    if (!roundedQuickly(v, f.decimals, n)) return nullptr;
-    char* p = writeFraction(n, f, end);
     if (n == 0) {
         // A 0 before the point unless the field has no '#' there (".50").
         if (!(f.before == 0 && f.hasPoint)) *--p = '0';
     } else {
         for (; n > 0; n /= 10) *--p = static_cast<char>('0' + n % 10);
     }
-    if (v < 0) *--p = '-';
+    if (negative) *--p = '-';
     return p;
 }
 
-// The same text written into the field itself, whose characters `field`
-// points to and which holds blanks: every one of the field's places before
-// the point is written, a digit, the sign or a blank, in a loop whose length
-// is the field's and not the number's, so that it ends alike for every value
-// of a report. False, with the field written over, when the rounding cannot
-// be decided or the text does not fit; fields with no '#' or more than 15
-// before the point are left to the general way.
-[[gnu::always_inline]] inline bool fieldTextInPlace(double v, const NumericField& f, char* field) {
-    static constexpr auto kPowers = [] {
-        std::array<uint64_t, 16> p{};
-        p[0] = 1;
-        for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-        return p;
-    }();
-    if (f.before < 1 || f.before > 15) return false;
+// The field's text by roundedQuickly. Needs 32 characters before `end`.
+// Returns where the text starts, or nullptr when the rounding cannot be
+// decided.
+char* fieldTextQuickly(double v, const NumericField& f, char* end) {
     uint64_t n = 0;
-    if (!roundedQuickly(v, f.decimals, n)) return false;
-    char* p = writeFraction(n, f, field + f.width);
-    // n is now the whole part: its digits (at least one), then the sign.
-    if (n >= kPowers[f.before]) return false;
-    int digits = 1;
-    for (int i = 1; i < f.before; ++i) digits += n >= kPowers[i] ? 1 : 0;
-    const int negative = v < 0 ? 1 : 0;
-    if (digits + negative > f.before) return false;
-    for (int i = 0; i < f.before; ++i, n /= 10) {
-        const char digit = static_cast<char>('0' + n % 10);
-        const char other = i == digits && negative ? '-' : ' ';
-        *--p = i < digits ? digit : other;
-    }
-    return true;
+    if (!roundedQuickly(v, f.decimals, n)) return nullptr;
+    return writeFieldText(n, v < 0, f, end);
+}
+
+// 10^k, or the largest number for a power beyond 64 bits.
+uint64_t powerOfTenOrMax(int k) {
+    if (k > 19) return UINT64_MAX;
+    uint64_t p = 1;
+    while (k-- > 0) p *= 10;
+    return p;
 }
 
 // A picture's output gathered on the stack and handed to the caller's string
@@ -339,19 +312,30 @@ Picture::Picture(std::string_view format) : format_(format) {
             if (item.kind == Item::Kind::number) onlyField_ = item;
         std::memcpy(blanked_, f.data(), f.size());
         std::memset(blanked_ + onlyField_.offset, ' ', onlyField_.length);
+        // The rounded n whose text fills no more than the field's places: a
+        // digit before the point at least where the field has one, and the
+        // sign in a place of its own.
+        const NumericField& field = onlyField_.field;
+        fitsBelow_[0] = powerOfTenOrMax(field.before + field.decimals);
+        fitsBelow_[1] = field.before >= 2 ? powerOfTenOrMax(field.before - 1 + field.decimals) : 0;
         shortcut_ = true;
     }
 }
 
 char* Picture::put(char* dest, size_t room, double v) const {
-    // The finite number that fits its field, in the usual case of
-    // fieldTextInPlace: the blanked format copied whole (a fixed-size copy),
-    // the text written into the field. Anything else goes the general way,
-    // which gives the same text (tests/test_numbers.cpp,
-    // PictureShortcutAsTheExactExpansion).
-    if (shortcut_ && std::isfinite(v) && room >= kShortcutLength) {
+    // The finite number whose text fits its field, in the usual case of
+    // roundedQuickly: the blanked format copied whole (a fixed-size copy),
+    // the text written backwards from the field's end over the blanks. Its
+    // length is known from the rounded number before a character is written
+    // (fitsBelow_). Anything else goes the general way, which gives the
+    // same text (tests/test_numbers.cpp, PictureShortcutAsTheExactExpansion).
+    uint64_t n = 0;
+    const bool negative = v < 0;
+    if (shortcut_ && room >= kShortcutLength && std::isfinite(v) && roundedQuickly(v, onlyField_.field.decimals, n) &&
+        n < fitsBelow_[negative ? 1 : 0]) {
         std::memcpy(dest, blanked_, kShortcutLength);
-        if (fieldTextInPlace(v, onlyField_.field, dest + onlyField_.offset)) return dest + format_.size();
+        writeFieldText(n, negative, onlyField_.field, dest + onlyField_.offset + onlyField_.length);
+        return dest + format_.size();
     }
     std::string text;
     append(text, {v});

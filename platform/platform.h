@@ -137,6 +137,9 @@ private:
     bool shortcut_ = false;
     Item onlyField_{};
     char blanked_[kShortcutLength] = {};
+    // The shortcut's text fits the field when the rounded |v| 10^decimals is
+    // below fitsBelow_[0], or [1] for a negative v.
+    uint64_t fitsBelow_[2] = {};
 };
 // True only when every value between a and b (either order) fills a numeric
 // field with `decimals` places exactly as a does: same sign, and no rounding
