@@ -79,9 +79,7 @@ void GatheredLine::addAfterWriting(const Picture& picture, double v) {
     both_.write(text);
 }
 
-bool GatheredLine::quitRequested() {
-    const std::string polled = inkey();
-    if (polled.empty()) return false;
+bool GatheredLine::actOnPolledKey(const std::string& polled) {
     write();
     return actOnKey(polled);
 }

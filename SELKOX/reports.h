@@ -99,11 +99,17 @@ public:
         both_.write(std::string_view(text_, used_));
         used_ = 0;
     }
-    // quitRequested, with the gathered text written first when a key is there.
-    bool quitRequested();
+    // quitRequested, with the gathered text written first when a key is
+    // there. The look itself is written here, where the report's loop can
+    // take it in: it is made once for every value.
+    bool quitRequested() {
+        const std::string polled = inkey();
+        return !polled.empty() && actOnPolledKey(polled);
+    }
 
 private:
     void addAfterWriting(const Picture& picture, double v);
+    bool actOnPolledKey(const std::string& polled);
     Mirror both_;
     char text_[512];
     size_t used_ = 0;

@@ -167,9 +167,18 @@ public:
     TextOut& operator=(const TextOut&) = delete;
 
     // Characters as data. A line-feed or carriage-return byte written here
-    // counts as one column like any other character.
-    void write(std::string_view s);
-    void lineEnd();
+    // counts as one column like any other character. The usual case, a text
+    // that fits on the line (or no width), is written here in the header:
+    // called on a Screen or a PrintedOutput (both final), it needs no
+    // virtual call (the hourly table writes two runs a line on each).
+    void write(std::string_view s) {
+        if (width_ == 0 || static_cast<int>(s.size()) <= width_ - column() + 1) {
+            if (!s.empty()) putRun(s);
+            return;
+        }
+        writeWrapping(s);
+    }
+    void lineEnd() { putLineEnd(); }
     void writeLine(std::string_view s) {
         write(s);
         lineEnd();
@@ -201,6 +210,7 @@ protected:
     }
 
 private:
+    void writeWrapping(std::string_view s);
     void writeBlanks(size_t n);
     int width_;
 };
@@ -248,7 +258,7 @@ public:
 };
 
 // The console model.
-class Screen : public TextOut {
+class Screen final : public TextOut {
 public:
     static constexpr int kRows = 25;
     static constexpr int kCols = 80;
@@ -312,7 +322,7 @@ public:
 // appending. The printer is the file LPT1.PRN in the working directory, or
 // what SELKO_PRINTER names: a file, or after a leading '|' a command that
 // receives the printed output on its standard input.
-class PrintedOutput : public TextOut {
+class PrintedOutput final : public TextOut {
 public:
     PrintedOutput() : TextOut(0) {}
     ~PrintedOutput() override;

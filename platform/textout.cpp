@@ -8,13 +8,7 @@ namespace selko {
 
 void raiseError(int number, int line, std::string detail) { throw BasicError(number, line, std::move(detail)); }
 
-void TextOut::write(std::string_view s) {
-    // The usual case: the text fits on the line (or there is no width).
-    if (s.empty()) return;
-    if (width_ == 0 || static_cast<int>(s.size()) <= width_ - column() + 1) {
-        putRun(s);
-        return;
-    }
+void TextOut::writeWrapping(std::string_view s) {
     // A line end before any character that would stand beyond the width;
     // the characters in between go as one run.
     while (!s.empty()) {
@@ -27,8 +21,6 @@ void TextOut::write(std::string_view s) {
         s.remove_prefix(n);
     }
 }
-
-void TextOut::lineEnd() { putLineEnd(); }
 
 void TextOut::writeBlanks(size_t n) {
     // From one constant row of blanks: a tab or a zone advance builds no
