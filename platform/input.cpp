@@ -68,8 +68,6 @@ std::string waitKey() {
     return keys().readKey();
 }
 
-std::string inkey() { return keys().pollKey(); }
-
 std::string upperCase(std::string_view s) {
     std::string u(s);
     for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

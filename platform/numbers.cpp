@@ -125,7 +125,7 @@ std::pair<char*, char*> roundedMagnitude(double a, int decimals, char* first, ch
 // The field's text (sign, digits, point; no padding) of a rounded n (|v|
 // 10^decimals), written backwards so that it ends just before `end`;
 // returns where it starts.
-[[gnu::always_inline]] inline char* writeFieldText(uint64_t n, bool negative, const NumericField& f, char* end) {
+[[gnu::always_inline]] inline char* writeFieldText(uint64_t n, bool negative, NumericField f, char* end) {
     char* p = end;
     if (f.hasPoint && f.decimals == 0) *--p = '.';
     for (int i = 0; i < f.decimals; ++i, n /= 10) *--p = static_cast<char>('0' + n % 10);
@@ -334,9 +334,15 @@ char* Picture::put(char* dest, size_t room, double v) const {
     if (shortcut_ && room >= kShortcutLength && std::isfinite(v) && roundedQuickly(v, onlyField_.field.decimals, n) &&
         n < fitsBelow_[negative ? 1 : 0]) {
         std::memcpy(dest, blanked_, kShortcutLength);
+        // The field by value: the characters written cannot then alias it.
         writeFieldText(n, negative, onlyField_.field, dest + onlyField_.offset + onlyField_.length);
         return dest + format_.size();
     }
+    return putGenerally(dest, room, v);
+}
+
+// Out of the shortcut's way, so that the shortcut needs no frame of its own.
+[[gnu::noinline]] char* Picture::putGenerally(char* dest, size_t room, double v) const {
     std::string text;
     append(text, {v});
     if (text.size() > room) return nullptr;

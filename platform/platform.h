@@ -123,6 +123,7 @@ public:
     };
 
 private:
+    char* putGenerally(char* dest, size_t room, double v) const;
     struct Item {
         enum class Kind { literal, number, text } kind;
         size_t offset, length;  // where in the format; a text field's length is its width
@@ -411,7 +412,13 @@ std::string inputLine(std::string_view prompt, bool addQuestionMark = false, boo
 // with "?Redo from start" on the next line and the prompt is shown again.
 double inputNumber(std::string_view prompt, bool addQuestionMark = false, bool stayOnLine = false);
 std::string waitKey();  // waits for any key and returns it
-std::string inkey();    // looks without waiting; "" when none
+// Looks without waiting; "" when none. Inline: the reports look once for
+// every value. With no key source at all there will be no key: EndOfInput.
+inline std::string inkey() {
+    KeySource* keys = console().keys;
+    if (!keys) throw EndOfInput{};
+    return keys->pollKey();
+}
 
 // Upper-cased first character of an answer ("" when empty).
 std::string firstLetter(std::string_view answer);
