@@ -50,9 +50,16 @@ void showHourlyTable() {
     do {
         for (int group = 0; group < 4; ++group) {
             values.tab(19);
-            for (int j = 0; j < 6; ++j) {
-                values.add(valueField, series.value(predictionTime, printsAlike));
+            // The line's six values first, then each laid out and followed by
+            // the look for a key: what shows at a pause or a quit is the same
+            // as value by value, and the evaluations run back to back.
+            double line[6];
+            for (double& value : line) {
+                value = series.value(predictionTime, printsAlike);
                 predictionTime += 1.0;
+            }
+            for (double value : line) {
+                values.add(valueField, value);
                 if (values.quitRequested()) {
                     printFormFeed();
                     return;
