@@ -1,5 +1,7 @@
 // The hourly table: the value at every whole hour of the interval, 24 values
 // a day in four lines of six.
+#include <exception>
+
 #include "SELKOX/reports.h"
 
 namespace selko {
@@ -48,24 +50,36 @@ void showHourlyTable() {
     const Picture valueField("####.#   ");
     GatheredLine values{both};
     do {
-        for (int group = 0; group < 4; ++group) {
-            values.tab(19);
-            // The line's six values first, then each laid out and followed by
-            // the look for a key: what shows at a pause or a quit is the same
-            // as value by value, and the evaluations run back to back.
-            double line[6];
-            for (double& value : line) {
-                value = series.value(predictionTime, printsAlike);
+        // The day's 24 values first, then each laid out and followed by the
+        // look for a key, as value by value: a pause or a quit shows the
+        // same, and the evaluations run back to back. An evaluation that
+        // fails (error 6) fails after the values before it are laid out and
+        // looked after, as it would have value by value (test_reports,
+        // ReportHourly.OverflowMidDayShowsTheHoursBeforeIt).
+        double day[24];
+        int ready = 0;
+        std::exception_ptr failure;
+        try {
+            for (; ready < 24; ++ready) {
+                day[ready] = series.value(predictionTime, printsAlike);
                 predictionTime += 1.0;
             }
-            for (double value : line) {
-                values.add(valueField, value);
-                if (values.quitRequested()) {
-                    printFormFeed();
-                    return;
-                }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        for (int k = 0; k < 24; ++k) {
+            if (k % 6 == 0) values.tab(19);
+            if (k == ready) break;
+            values.add(valueField, day[k]);
+            if (values.quitRequested()) {
+                printFormFeed();
+                return;
             }
+            if (k % 6 == 5) values.write();
+        }
+        if (failure) {
             values.write();
+            std::rethrow_exception(failure);
         }
         both.lineEnd();
         nextDay(lineDate);

@@ -347,6 +347,24 @@ TEST(ReportHourly, PauseAndQuitMidLine) {
     EXPECT_EQ(readFile(dir / "OUT.TXT"), p.text);
 }
 
+// An overflow (error 6) at hour 2: M8's acceleration leaves the doubles
+// there. The two hours before it are laid out, on the screen and on paper,
+// before the error shows, as a table written value by value shows them.
+TEST(ReportHourly, OverflowMidDayShowsTheHoursBeforeIt) {
+    auto dir = makeTempDir("report");
+    writeFile(dir / "DEFAULT.TID", kHourlyStation);
+    writeFile(dir / "OVF.TID", stationFile({{36, {8.9e307, 60}}}, 5, 0));
+    const auto r = runSelko(
+        dir, kPassTitle + "N\r" + "x" + "E\rovf.tid\r" + "J\rF\rOUT.TXT\r" + "F\r2026/12/13\r2026/12/13\r" + "B\rY\r");
+    EXPECT_EQ(r.status, 1) << r.screen;
+    EXPECT_NE(r.screen.find("overflow in the height, rate or acceleration at hour  2"), std::string::npos) << r.screen;
+    const std::string paper = readFile(dir / "OUT.TXT");
+    const size_t day = paper.find("2026/12/13 SU" + std::string(5, ' ') + "%");
+    ASSERT_NE(day, std::string::npos) << paper;
+    EXPECT_EQ(std::count(paper.begin(), paper.end(), '%'), 2) << paper;  // hours 0 and 1, too wide for ####.#
+    EXPECT_EQ(paper.substr(paper.size() - 5), ".0   ") << "the second value is the paper's last text";
+}
+
 // ---------------------------------------------------------------------------
 // Given dates and times
 
