@@ -8,11 +8,6 @@ namespace selko {
 
 namespace {
 
-KeySource& keys() {
-    if (!console().keys) throw EndOfInput{};
-    return *console().keys;
-}
-
 void beforeBlockingRead() {
     // Whatever was printed is on its way before the program waits for the user.
     console().printer.flush();

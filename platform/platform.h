@@ -412,13 +412,15 @@ std::string inputLine(std::string_view prompt, bool addQuestionMark = false, boo
 // with "?Redo from start" on the next line and the prompt is shown again.
 double inputNumber(std::string_view prompt, bool addQuestionMark = false, bool stayOnLine = false);
 std::string waitKey();  // waits for any key and returns it
-// Looks without waiting; "" when none. Inline: the reports look once for
-// every value. With no key source at all there will be no key: EndOfInput.
-inline std::string inkey() {
-    KeySource* keys = console().keys;
-    if (!keys) throw EndOfInput{};
-    return keys->pollKey();
+// The console's key source; with none at all there will be no key:
+// EndOfInput.
+inline KeySource& keys() {
+    if (!console().keys) throw EndOfInput{};
+    return *console().keys;
 }
+// Looks without waiting; "" when none. Inline: the reports look once for
+// every value.
+inline std::string inkey() { return keys().pollKey(); }
 
 // Upper-cased first character of an answer ("" when empty).
 std::string firstLetter(std::string_view answer);
