@@ -344,7 +344,7 @@ char* Picture::put(char* dest, size_t room, double v) const {
 // Out of the shortcut's way, so that the shortcut needs no frame of its own.
 [[gnu::noinline]] char* Picture::putGenerally(char* dest, size_t room, double v) const {
     std::string text;
-    append(text, {v});
+    append(text, {FormatValue{v}});
     if (text.size() > room) return nullptr;
     std::memcpy(dest, text.data(), text.size());
     return dest + text.size();
@@ -358,7 +358,7 @@ void Picture::append(std::string& out, double v) const {
             return;
         }
     }
-    append(out, {v});
+    append(out, {FormatValue{v}});
 }
 
 void Picture::append(std::string& out, std::initializer_list<FormatValue> values) const {
