@@ -322,7 +322,7 @@ Picture::Picture(std::string_view format) : format_(format) {
     }
 }
 
-char* Picture::put(char* dest, size_t room, double v) const {
+[[gnu::always_inline]] inline char* Picture::putQuickly(char* dest, double v) const {
     // The finite number whose text fits its field, in the usual case of
     // roundedQuickly: the blanked format copied whole (a fixed-size copy),
     // the text written backwards from the field's end over the blanks. Its
@@ -331,13 +331,18 @@ char* Picture::put(char* dest, size_t room, double v) const {
     // same text (tests/test_numbers.cpp, PictureShortcutAsTheExactExpansion).
     uint64_t n = 0;
     const bool negative = v < 0;
-    if (shortcut_ && room >= kShortcutLength && std::isfinite(v) && roundedQuickly(v, onlyField_.field.decimals, n) &&
-        n < fitsBelow_[negative ? 1 : 0]) {
-        std::memcpy(dest, blanked_, kShortcutLength);
-        // The field by value: the characters written cannot then alias it.
-        writeFieldText(n, negative, onlyField_.field, dest + onlyField_.offset + onlyField_.length);
-        return dest + format_.size();
-    }
+    if (!(shortcut_ && std::isfinite(v) && roundedQuickly(v, onlyField_.field.decimals, n) &&
+          n < fitsBelow_[negative ? 1 : 0]))
+        return nullptr;
+    std::memcpy(dest, blanked_, kShortcutLength);
+    // The field by value: the characters written cannot then alias it.
+    writeFieldText(n, negative, onlyField_.field, dest + onlyField_.offset + onlyField_.length);
+    return dest + format_.size();
+}
+
+char* Picture::put(char* dest, size_t room, double v) const {
+    if (room >= kShortcutLength)
+        if (char* end = putQuickly(dest, v)) return end;
     return putGenerally(dest, room, v);
 }
 
@@ -352,11 +357,9 @@ char* Picture::put(char* dest, size_t room, double v) const {
 
 void Picture::append(std::string& out, double v) const {
     char text[kShortcutLength];
-    if (shortcut_) {
-        if (const char* end = put(text, sizeof text, v)) {
-            out.append(text, static_cast<size_t>(end - text));
-            return;
-        }
+    if (const char* end = putQuickly(text, v)) {
+        out.append(text, static_cast<size_t>(end - text));
+        return;
     }
     append(out, {FormatValue{v}});
 }

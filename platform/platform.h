@@ -123,6 +123,9 @@ public:
     };
 
 private:
+    // The shortcut alone: nullptr where it does not apply. Needs
+    // kShortcutLength characters at dest.
+    char* putQuickly(char* dest, double v) const;
     char* putGenerally(char* dest, size_t room, double v) const;
     struct Item {
         enum class Kind { literal, number, text } kind;
