@@ -8,8 +8,6 @@
 namespace selko {
 namespace {
 
-constexpr double kRadiansPerDegree = 0.017453292519943295;
-
 double degrees(double radians) { return radians / kRadiansPerDegree; }
 
 void elementLine(const char* label, double radians) {

@@ -10,6 +10,7 @@
 #include "SELKOX/selkox.h"
 #include "catalog/catalog.h"
 #include "graph/launch.h"
+#include "import/import.h"
 #include "install/install.h"
 #include "predict/predict.h"
 #include "tcd/importtcd.h"

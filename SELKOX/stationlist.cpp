@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "SELKOX/selkox.h"
-#include "catalog/catalog.h"
+#include "station/stationlist.h"
 
 namespace selko {
 namespace {
@@ -13,26 +13,6 @@ namespace {
 constexpr const char* kListFile = "STALIST.T&C";
 constexpr const char* kKeyLine = "PRESS 'M' FOR MORE, 'R' TO RESTART, 'S' TO STOP SEARCH, 'Q' TO QUIT";
 constexpr int kFirstRowBelowPage = 21;  // station lines fill rows 6 to 20
-
-// Reads the list one string item at a time, by the same item rules as the
-// station data files (readStringItem).
-class ListReader {
-public:
-    explicit ListReader(std::string bytes) : b_(std::move(bytes)) {}
-
-    // Nothing but blanks and line ends left (a DOS end-of-file mark counts as
-    // the end too).
-    bool exhausted() {
-        skipItemSpace(b_, pos_);
-        return pos_ >= b_.size() || b_[pos_] == '\x1A';
-    }
-
-    std::string next() { return readStringItem(b_, pos_); }
-
-private:
-    std::string b_;
-    size_t pos_ = 0;
-};
 
 // Waits for M, R, S, Q or F (find) in either case; every other key is ignored.
 std::string waitForBrowseKey() {
@@ -48,13 +28,6 @@ constexpr int kFindRow = 22;  // below "----- MORE -----" / "----- END -----"
 constexpr int kFindPromptRow = 23;
 
 }  // namespace
-
-std::vector<std::string> readStationListItems(const std::string& bytes) {
-    std::vector<std::string> items;
-    ListReader list(bytes);
-    while (!list.exhausted()) items.push_back(list.next());
-    return items;
-}
 
 void browseStationList() {
     Screen& s = scr();

@@ -6,20 +6,6 @@
 
 namespace selko {
 
-void toggleTideUnits(Station& station) {
-    double factor = 0.3048;  // metres per foot
-    // Anything that is not metric, an empty unit system too, counts as
-    // English and becomes metric.
-    if (firstLetter(station.unitSystem) == "M") {
-        station.unitSystem = "ENGLISH";
-        factor = 1 / factor;
-    } else {
-        station.unitSystem = "METRIC";
-    }
-    station.Z0 = station.Z0 * factor;
-    for (int i = 1; i <= kConstituents; ++i) station.stationAmplitude[i] = station.stationAmplitude[i] * factor;
-}
-
 void changeUnits() {
     std::string message = "VELOCITY IN KNOTS IN BOTH SYSTEMS";
     if (state.station.KTIDTYP == 0) {

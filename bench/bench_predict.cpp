@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "predict/predict.h"
+#include "station/stationfile.h"
 
 namespace {
 

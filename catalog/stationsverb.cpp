@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "SELKOX/selkox.h"
 #include "catalog/catalog.h"
+#include "platform/base.h"
 
 namespace selko {
 namespace {

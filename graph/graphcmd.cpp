@@ -1,15 +1,14 @@
 // `selko graph`: a station file and an interval made into a picture. The
-// station is read with the dialogue's loader, the curve comes from the
-// engine core, the highs and lows from the highs-and-lows table's own search
-// (so the picture marks the same events as menu A), slack water from a
-// bisection of the value, nights and moon phases from astro/.
+// station is read by the station library, the curve, the highs and lows
+// (menu A's search) and slack water come from its Predictor, as for every
+// verb; nights and moon phases from astro/.
 //
 // The clock is the station's local standard time, as in the dialogue. Its
 // offset from UTC (needed for sun and moon only) comes from an optional
 // line 42 "TZ=<IANA name>" (the zone's standard offset at the interval's
 // start), else from the longitude on the station line: -round(longitude/15)
 // hours west. The title says which.
-#include <date/tz.h>
+#include <date/date.h>
 
 #include <algorithm>
 #include <cctype>
@@ -20,46 +19,17 @@
 #include <stdexcept>
 #include <string>
 
-#include "SELKOX/selkox.h"
+#include "DATEPRCS/core/calendar.h"
 #include "graph/graph.h"
+#include "platform/base.h"
+#include "station/predictor.h"
+#include "station/stationfile.h"
+#include "station/zone.h"
 
 namespace selko::graph {
 namespace {
 
 using namespace std::chrono;
-
-// ---- what the graph uses of a station ------------------------------------
-// Everything this command reads of the loaded station passes through here.
-struct GraphStation {
-    std::string stationLine;  // the station file's name line, CP437
-    bool metric = false;
-    bool current = false;
-    double Z0 = 0;
-};
-
-GraphStation graphStationFromState() {
-    GraphStation g;
-    g.stationLine = state.station.stationName;
-    g.metric = firstLetter(state.station.unitSystem) == "M";
-    g.current = state.station.KTIDTYP != 0;
-    g.Z0 = state.station.Z0;
-    return g;
-}
-
-// " DD°MM.M'N DDD°MM.M'W" at positions 41-61 of the station line (° is
-// 0xF8). Returns nullopt when the line holds no position of that form.
-std::optional<astro::GeoPosition> positionFromStationLine(const std::string& line, std::string* text) {
-    const auto p = positionInStationLine(line);
-    if (!p) return std::nullopt;
-    astro::GeoPosition g;
-    g.latitude = p->first;
-    g.longitude = p->second;
-    if (text) {
-        const std::string t = line.substr(40, 21);
-        *text = cp437ToUtf8(t.substr(t.find_first_not_of(' ')));
-    }
-    return g;
-}
 
 std::string offsetText(int minutes) {
     char b[24];
@@ -68,62 +38,33 @@ std::string offsetText(int minutes) {
     return b;
 }
 
-std::string trimmedName(const std::string& line) {
-    std::string name = line.substr(0, std::min<size_t>(line.size(), 40));
-    while (!name.empty() && (name.back() == '-' || name.back() == ' ')) name.pop_back();
-    return cp437ToUtf8(name.empty() ? line : name);
-}
-
-DateRecord dateRecordOf(sys_days d) {
+CivilDate civilDateOf(sys_days d) {
     const year_month_day ymd(d);
-    DateRecord r;
-    r.year = static_cast<int16_t>(static_cast<int>(ymd.year()));
-    r.month = static_cast<int16_t>(static_cast<unsigned>(ymd.month()));
-    r.day = static_cast<int16_t>(static_cast<unsigned>(ymd.day()));
-    julianFromDate(r);
-    return r;
+    return {static_cast<int>(ymd.year()), static_cast<int>(static_cast<unsigned>(ymd.month())),
+            static_cast<int>(static_cast<unsigned>(ymd.day()))};
 }
 
-// The highs-and-lows table's search over [0, endHours]; the value and the
-// sign of the acceleration at each extreme tell its kind.
-void addExtremes(GraphInput& g, bool current, double startMinute, double endHours) {
-    double t = 0;
-    evaluateHeight(t);
-    double previousRate = state.heightResult[2];
-    while (t < endHours && findNextExtreme(t, previousRate, endHours)) {
-        if (t > endHours) break;
-        const double v = state.heightResult[1];
-        const bool high = state.heightResult[3] < 0;
-        TideEventKind kind = high ? TideEventKind::High : TideEventKind::Low;
-        if (current && high && v > 0) kind = TideEventKind::Flood;
-        if (current && !high && v < 0) kind = TideEventKind::Ebb;
-        g.events.push_back({kind, startMinute + t * 60, v});
+TideEventKind graphKind(EventKind k) {
+    switch (k) {
+        case EventKind::MaxFlood: return TideEventKind::Flood;
+        case EventKind::MaxEbb: return TideEventKind::Ebb;
+        // A weaker maximum is a turn of the curve like any other.
+        case EventKind::MinFlood:
+        case EventKind::Low: return TideEventKind::Low;
+        default: return TideEventKind::High;
     }
 }
 
-// Slack water: the zero crossings of the current, each bracketed on a
-// quarter-hour grid and bisected to a second.
-void addSlackWater(GraphInput& g, double startMinute, double endHours) {
-    constexpr double kScan = 0.25, kSecond = 1.0 / 3600;
-    auto value = [](double t) {
-        evaluateHeight(t);
-        return state.heightResult[1];
-    };
-    double a = 0, va = value(0);
-    std::vector<TideEvent> slacks;
-    for (double b = kScan; b <= endHours + 1e-9; b += kScan) {
-        const double vb = value(b);
-        if ((va < 0) != (vb < 0) && va != 0) {
-            double lo = a, hi = b;
-            while (hi - lo > kSecond) {
-                const double mid = (lo + hi) / 2;
-                ((value(mid) < 0) == (va < 0) ? lo : hi) = mid;
-            }
-            slacks.push_back({TideEventKind::Slack, startMinute + (lo + hi) / 2 * 60, 0});
-        }
-        a = b, va = vb;
-    }
-    g.events.insert(g.events.end(), slacks.begin(), slacks.end());
+// The highs and lows (or floods and ebbs) of (0, endHours], by the search
+// every verb uses, and for a current station the slack waters between them.
+void addEvents(GraphInput& g, const Predictor& p, double endHours) {
+    const std::vector<Event> extremes = findExtremes(p, 0, endHours);
+    for (const Event& e : extremes)
+        if (e.time > 0 && e.time <= endHours)
+            g.events.push_back({graphKind(e.kind), g.fromMinute + e.time * 60, e.value});
+    if (!g.current) return;
+    for (const Event& e : findCrossings(p, extremes, 0, 0, endHours, true))
+        if (e.time > 0 && e.time <= endHours) g.events.push_back({TideEventKind::Slack, g.fromMinute + e.time * 60, 0});
     std::stable_sort(g.events.begin(), g.events.end(),
                      [](const TideEvent& x, const TideEvent& y) { return x.minute < y.minute; });
 }
@@ -169,41 +110,35 @@ StationGraph makeStationGraph(const GraphRequest& request) {
     if (!bytes) fail("cannot read station file " + request.stationFile);
     if (request.to < request.from) fail("the last day comes before the first");
 
-    readConstantTables();
+    Station station;
     try {
-        state.station = readStationData(*bytes, fileName);
+        station = readStationData(*bytes, fileName);
     } catch (const BasicError& e) {
         fail(e.detail);
     }
-    const GraphStation station = graphStationFromState();
+    const bool current = !station.isTide();
 
     StationGraph sg;
     GraphInput& g = sg.input;
-    std::string positionText;
-    sg.position = positionFromStationLine(station.stationLine, &positionText);
-    g.title = trimmedName(station.stationLine);
-    g.current = station.current;
-    g.quantity = station.current ? "Current (flood +, ebb \u2212)" : "Height above chart datum";
-    g.unitsWord = station.current ? "knots" : (station.metric ? "m" : "ft");
-    g.valueDecimals = station.metric ? 2 : 1;
-    if (!station.current) g.meanLevel = station.Z0;
+    if (const auto position = stationPosition(station))
+        sg.position = astro::GeoPosition{position->first, position->second};
+    g.title = station.name;
+    g.current = current;
+    g.quantity = current ? "Current (flood +, ebb \u2212)" : "Height above chart datum";
+    g.unitsWord = current ? "knots" : (station.isMetric() ? "m" : "ft");
+    g.valueDecimals = station.isMetric() ? 2 : 1;
+    if (!current) g.meanLevel = station.Z0;
 
     // The clock's offset from UTC.
-    if (const auto zoneName = std::optional<std::string>(state.station.timeZone); !zoneName->empty()) {
-        const date::time_zone* zone = nullptr;
-        try {
-            zone = date::locate_zone(*zoneName);
-        } catch (const std::exception&) {
-            fail("station file " + request.stationFile + ": unknown time zone \"" + *zoneName + "\" on line 42");
-        }
-        // The system's zone files tell summer time only by a flag (save is
-        // then 1 minute, not the hour), so the standard offset is read from
-        // the next period without summer time.
-        auto info = zone->get_info(sys_days(request.from));
-        for (int i = 0; i < 4 && info.save != minutes(0); ++i) info = zone->get_info(info.end);
-        sg.utcOffsetMinutes = static_cast<int>(duration_cast<minutes>(info.offset).count());
-        g.timeZoneLabel = "local standard time " + offsetText(sg.utcOffsetMinutes) + " (" + *zoneName + ")";
+    const long long fromSeconds = static_cast<long long>(request.from.time_since_epoch().count()) * 86400;
+    if (!station.timeZone.empty()) {
+        const auto offset = standardOffsetSeconds(station.timeZone, fromSeconds);
+        if (!offset)
+            fail("station file " + request.stationFile + ": unknown time zone \"" + station.timeZone + "\" on line 42");
+        sg.utcOffsetMinutes = static_cast<int>(*offset / 60);
+        g.timeZoneLabel = "local standard time " + offsetText(sg.utcOffsetMinutes) + " (" + station.timeZone + ")";
     } else if (sg.position) {
+        const std::string positionText = positionTextOfStationLine(station.stationName);
         sg.utcOffsetMinutes = static_cast<int>(std::lround(sg.position->longitude / 15)) * 60;
         g.timeZoneLabel = "local standard time " + offsetText(sg.utcOffsetMinutes) + " (from the longitude " +
                           positionText.substr(positionText.find(' ') + 1) + ")";
@@ -213,13 +148,10 @@ StationGraph makeStationGraph(const GraphRequest& request) {
     g.notice = "Predicted by SELKO from the harmonic constants in " + fileName +
                ". Not for navigation: use official tide tables and charts.";
 
-    // The engine over the interval, as the dialogue sets it up for menu A.
-    state.startDate = dateRecordOf(request.from);
-    state.endDate = dateRecordOf(request.to + days(1));
-    state.midJD = (state.startDate.julianDate + state.endDate.julianDate) / 2;
-    computeAstronomicalElementsCore(state.elementCoefficients, state.startDate.julianDate, state.midJD, state.astro);
-    computeConstituentFactorsCore(state.astro, state.station.stationAmplitude, state.station.stationEpoch,
-                                  state.station.KTIDTYP, state.factors);
+    // The engine over the interval, as every verb sets it up.
+    const CivilDate first = civilDateOf(request.from);
+    const int dayCount = static_cast<int>((request.to - request.from).count()) + 1;
+    const Predictor p(station, julianDateOf(first), dayCount);
 
     g.fromMinute = static_cast<double>(request.from.time_since_epoch().count()) * 1440;
     g.toMinute = static_cast<double>((request.to + days(1)).time_since_epoch().count()) * 1440;
@@ -231,12 +163,10 @@ StationGraph makeStationGraph(const GraphRequest& request) {
     g.samples.reserve(static_cast<size_t>(n) + 1);
     for (long long i = 0; i <= n; ++i) {
         const double t = std::min(endHours, static_cast<double>(i) * step);
-        evaluateHeight(t);
-        g.samples.push_back({g.fromMinute + t * 60, state.heightResult[1]});
+        g.samples.push_back({g.fromMinute + t * 60, p.evaluate(t).value});
     }
-    addExtremes(g, station.current, g.fromMinute, endHours);
-    if (station.current) addSlackWater(g, g.fromMinute, endHours);
-    if (sg.position || !state.station.timeZone.empty()) addSunAndMoon(sg);
+    addEvents(g, p, endHours);
+    if (sg.position || !station.timeZone.empty()) addSunAndMoon(sg);
     return sg;
 }
 
@@ -256,13 +186,10 @@ const char kGraphUsage[] =
     "             extension; - for standard output)\n";
 
 std::optional<sys_days> parseDay(const std::string& s) {
-    int y = 0;
-    unsigned m = 0, d = 0;
-    char tail = 0;
-    if (s.size() != 10 || std::sscanf(s.c_str(), "%4d-%2u-%2u%c", &y, &m, &d, &tail) != 3) return std::nullopt;
-    const year_month_day ymd{year(y), month(m), day(d)};
-    if (!ymd.ok()) return std::nullopt;
-    return sys_days(ymd);
+    const auto d = parseIsoDate(s);
+    if (!d) return std::nullopt;
+    return sys_days(
+        year_month_day{year(d->year), month(static_cast<unsigned>(d->month)), day(static_cast<unsigned>(d->day))});
 }
 
 std::optional<Format> parseFormat(std::string s) {

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "install/install.h"
-#include "platform/platform.h"
+#include "platform/base.h"
 
 namespace fs = std::filesystem;
 

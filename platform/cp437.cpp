@@ -1,5 +1,5 @@
 // Code page 437 <-> Unicode.
-#include "platform/platform.h"
+#include "platform/base.h"
 
 namespace selko {
 namespace {

@@ -1,4 +1,4 @@
-// The console object, keyboard conventions and the system date.
+// The console object and the keyboard conventions.
 #include <cctype>
 #include <ctime>
 
@@ -61,37 +61,6 @@ double inputNumber(std::string_view prompt, bool addQuestionMark, bool stayOnLin
 std::string waitKey() {
     beforeBlockingRead();
     return keys().readKey();
-}
-
-std::string upperCase(std::string_view s) {
-    std::string u(s);
-    for (char& c : u) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
-std::string firstLetter(std::string_view answer) {
-    if (answer.empty()) return "";
-    return upperCase(answer.substr(0, 1));
-}
-
-std::string systemDateText(const std::string& overrideIso) {
-    int y, m, d;
-    if (!overrideIso.empty()) {
-        // YYYY-MM-DD, checked by the caller
-        y = std::stoi(overrideIso.substr(0, 4));
-        m = std::stoi(overrideIso.substr(5, 2));
-        d = std::stoi(overrideIso.substr(8, 2));
-    } else {
-        std::time_t now = std::time(nullptr);
-        std::tm local{};
-        localtime_r(&now, &local);
-        y = local.tm_year + 1900;
-        m = local.tm_mon + 1;
-        d = local.tm_mday;
-    }
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", m % 100, d % 100, y % 10000);
-    return buf;
 }
 
 }  // namespace selko

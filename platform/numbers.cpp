@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/platform.h"
+#include "platform/base.h"
 
 namespace selko {
 namespace {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "predict/predict.h"
+#include "station/zone.h"
 
 namespace selko {
 
@@ -55,9 +56,6 @@ long long daysOf(const CivilDate& d) {
     return day.time_since_epoch().count();
 }
 
-// 2440587.5 is the Julian date of 1970-01-01 0 h.
-constexpr double kUnixEpochJulianDate = 2440587.5;
-
 }  // namespace
 
 StationClock::StationClock(const Station& station, TimeMode requested, double startJulianDate, std::string& notice)
@@ -82,13 +80,7 @@ StationClock::StationClock(const Station& station, TimeMode requested, double st
     }
     // The standard offset at 0 h of the first day (a zone does not change
     // its standard time within a prediction interval in practice).
-    // The zone's rule in force at the last instant without daylight saving
-    // up to then: the size of `save` is not recorded in the system's binary
-    // tzdata (the library only marks it non-zero), so the offset is taken
-    // from a period that has none.
-    auto info = zone_->get_info(SysSeconds{Seconds{epochStandardSeconds_}});
-    for (int i = 0; i < 8 && info.save != std::chrono::minutes{0}; ++i) info = zone_->get_info(info.begin - Seconds{1});
-    standardOffsetSeconds_ = info.offset.count();
+    standardOffsetSeconds_ = *standardOffsetSeconds(zoneName_, epochStandardSeconds_);
 }
 
 namespace {

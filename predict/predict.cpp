@@ -17,7 +17,9 @@
 #include "astro/astro.h"
 #include "catalog/catalog.h"
 #include "graph/launch.h"
+#include "platform/base.h"
 #include "predict/predict.h"
+#include "station/stationfile.h"
 
 namespace selko {
 
@@ -79,15 +81,6 @@ struct Request {
 };
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-double julianDateOf(const CivilDate& d) {
-    DateRecord r;
-    r.year = static_cast<int16_t>(d.year);
-    r.month = static_cast<int16_t>(d.month);
-    r.day = static_cast<int16_t>(d.day);
-    julianFromDate(r);
-    return r.julianDate;
-}
 
 CivilDate civilFromJulian(double jd) {
     DateRecord r;
@@ -380,14 +373,6 @@ struct Row {
 
 // The station's name without the position and file name that its line
 // also holds ("BOSTON, MA").
-std::string shortName(const Station& s) {
-    std::string line = cp437ToUtf8(s.stationName);
-    const size_t dashes = line.find("--");
-    if (dashes != std::string::npos) line.erase(dashes);
-    while (!line.empty() && (line.back() == ' ' || line.back() == '-')) line.pop_back();
-    return line;
-}
-
 std::string csvField(const std::string& s) {
     if (s.find_first_of(",\"\r\n") == std::string::npos) return s;
     std::string q = "\"";
@@ -545,7 +530,7 @@ Output renderStation(const Request& r, Station station, const std::string& stamp
 
     const Units units = unitsOf(station);
     const std::string id = station.dataFileName;
-    const std::string name = shortName(station);
+    const std::string name = station.name;
     const bool events = r.what == What::Events || r.what == What::Level;
     std::string& b = out.body;
     const std::string csvLead = csvField(id) + "," + csvField(name) + ",";
@@ -816,7 +801,7 @@ int runPredict(int argc, char** argv) {
                 case Format::Csv: out.write(csvHead(r) + o.body); break;
                 case Format::Json: out.write("[\n" + o.body + (o.body.empty() ? "]\n" : "\n]\n")); break;
                 case Format::Ics: {
-                    const std::string name = shortName(station);
+                    const std::string name = station.name;
                     out.write(icsLine("BEGIN:VCALENDAR") + icsLine("VERSION:2.0") +
                               icsLine("PRODID:-//SELKO//selko predict//EN") + icsLine("CALSCALE:GREGORIAN") +
                               icsLine("X-WR-CALNAME:" + icsEscape("Tides - " + name)) + o.body +

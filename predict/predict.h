@@ -16,9 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "HGHTPRCS/core/search.h"
-#include "HGHTPRCS/hghtprcs.h"
-#include "SELKOX/selkox.h"
+#include "DATEPRCS/core/calendar.h"
+#include "station/predictor.h"
 
 namespace date {
 class time_zone;
@@ -31,97 +30,6 @@ namespace selko {
 // --all could not be read, 2 for a wrong command line (one line on stderr,
 // nothing on stdout).
 int runPredict(int argc, char** argv);
-
-// The engine for one station and one prediction interval: the interval's
-// astronomical elements and the station's constituent factors, computed
-// once, then any number of evaluations. Time t is in hours after 0 h (local
-// standard time of the station) of the interval's first day; the factors
-// are those of the interval's middle, as in the dialogue. This is the one
-// place predict evaluates: a per-year factor set or a fixed-step evaluator
-// can take its place here.
-class Predictor {
-public:
-    // days: the interval's length, 1 to 480 (as the dialogue's menu F).
-    // Under NodalConvention::year each calendar year's factor set serves its
-    // own times, as the dialogue's --nodal year does.
-    Predictor(const Station& station, double startJulianDate, int days,
-              NodalConvention nodal = NodalConvention::interval);
-    Evaluation evaluate(double t) const {
-        double r[4] = {0, 0, 0, 0};
-        evaluateHeightCore(schedule_.empty() ? factors_ : schedule_.at(t), station_.Z0, station_.KTIDTYP, t, r);
-        return {r[1], r[2], r[3]};
-    }
-    // The searches' evaluator over the same factors (valid while this
-    // Predictor lives), in polynomial arithmetic: a few units of the last bit
-    // from evaluate(), several times faster.
-    SearchEvaluator searchEvaluator(
-        SearchEvaluator::Arithmetic arithmetic = SearchEvaluator::Arithmetic::polynomial) const {
-        return SearchEvaluator(factors_, schedule_, station_.Z0, station_.KTIDTYP, nullptr, arithmetic);
-    }
-    const Station& station() const { return station_; }
-    double startJulianDate() const { return startJulianDate_; }
-    double endHours() const { return 24.0 * days_; }
-
-private:
-    Station station_;
-    double startJulianDate_;
-    int days_;
-    ConstituentFactors factors_;
-    FactorSchedule schedule_;  // empty under the interval convention
-};
-
-enum class EventKind {
-    High,
-    Low,
-    MaxFlood,
-    MaxEbb,
-    MinFlood,  // a weaker maximum within one flood
-    MinEbb,
-    SlackBeforeFlood,
-    SlackBeforeEbb,
-    Rising,   // --level: rising through the level
-    Falling,  // --level: falling through it
-    // --sun-moon: the sky's events, which have no value.
-    Sunrise,
-    Sunset,
-    NewMoon,
-    FirstQuarter,
-    FullMoon,
-    LastQuarter,
-};
-inline bool isSkyEvent(EventKind k) { return k >= EventKind::Sunrise; }
-
-struct Event {
-    double time;  // engine hours
-    EventKind kind;
-    double value;
-};
-
-// The extremes from a day before `fromHours` (which may be negative) up to
-// and including the first at or after `toHours`, in order. Those at or after 0 h are exactly
-// menu A's entries (its search, started at 0 h with the rate there); those
-// before come from the same search started 24 h earlier.
-std::vector<Event> findExtremes(const Predictor& p, double fromHours, double toHours);
-// The instants between fromHours and toHours at which the value crosses
-// `level`, each bracketed by two neighbouring extremes of `extremes` (the
-// value is monotonic between them) and refined by safeguarded Newton steps
-// on the searches' evaluation to 1e-7 h. For level 0 at a current station
-// these are the slack waters.
-std::vector<Event> findCrossings(const Predictor& p, const std::vector<Event>& extremes, double level, double fromHours,
-                                 double toHours, bool slack);
-
-// The minutes after 0 h of the first day at which an event at engine time t
-// is listed: the nearest minute, rounded as the table of highs and lows
-// rounds. `lineDay` carries the table's day line from event to event (start
-// it at 0; events before 0 h leave it alone), so the minutes equal the
-// table's entries to the last one.
-long long listedMinute(double t, long long& lineDay);
-
-// A date "YYYY-MM-DD" (or "YYYY/MM/DD"); nullopt unless it is a real date.
-struct CivilDate {
-    int year, month, day;
-};
-std::optional<CivilDate> parseIsoDate(std::string_view s);
 
 enum class TimeMode { Local, Standard, Utc };
 

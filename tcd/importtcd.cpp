@@ -21,8 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "TIDCONX/tidconx.h"
-#include "catalog/catalog.h"
+#include "DATEPRCS/core/calendar.h"
+#include "TIDCONX/core/conversion.h"
+#include "station/predictor.h"
+#include "station/stationfile.h"
+#include "station/stationlist.h"
+#include "station/zone.h"
 
 namespace selko {
 
@@ -46,7 +50,6 @@ const char kImportTcdUsage[] =
     "  --type T      only reference or only subordinate stations\n"
     "  --verbose     list every refused station with its reason\n";
 
-constexpr double kMetresPerFoot = 0.3048;
 // Directions of 361 and above mean "none given" in the database.
 constexpr int kNoDirection = 361;
 // The year whose highs and lows give a reference station's mean levels and
@@ -106,16 +109,6 @@ std::string upperCp437(std::string s) {
 }
 
 // The engine's view of one station, for its year of highs and lows.
-struct EngineTables {
-    ElementCoefficients coefficients;
-    std::array<std::string, kConstituents + 1> names;
-    EngineTables() { readConstantTablesCore(coefficients, names); }
-};
-
-const EngineTables& engineTables() {
-    static const EngineTables tables;
-    return tables;
-}
 
 class Importer {
 public:
@@ -170,7 +163,7 @@ bool Importer::readDatabase() {
     std::string file = options_.file;
     if (!open_tide_db(file.data())) return false;
     const DB_HEADER_PUBLIC db = get_tide_db_header();
-    for (int k = 1; k <= kConstituents; ++k) indexOfKey_[constituentMatchKey(engineTables().names[k])] = k;
+    for (int k = 1; k <= kConstituents; ++k) indexOfKey_[constituentMatchKey(constantTables().names[k])] = k;
     for (unsigned j = 0; j < db.constituents; ++j) {
         auto it = indexOfKey_.find(constituentMatchKey(get_constituent(static_cast<int>(j))));
         tableIndex_.push_back(it == indexOfKey_.end() ? 0 : it->second);
@@ -409,7 +402,7 @@ std::optional<TcdImportSummary> Importer::run() {
     {
         // The speeds of menu H's conversion, taken at its instant.
         AstroElements astro;
-        computeAstronomicalElementsCore(engineTables().coefficients, kConversionInstant, kConversionInstant, astro);
+        computeAstronomicalElementsCore(constantTables().coefficients, kConversionInstant, kConversionInstant, astro);
         ConstituentFactors factors;
         ConstituentArray none{};
         computeConstituentFactorsCore(astro, none, none, 0, factors);
@@ -579,74 +572,42 @@ std::string tcdFileStem(const std::string& stationId) {
 double standardOffsetHours(const std::string& zone) {
     static std::map<std::string, double> cache;
     if (auto it = cache.find(zone); it != cache.end()) return it->second;
-    double result = std::numeric_limits<double>::quiet_NaN();
-    std::error_code ec;
-    if (!zone.empty() && zone.find("..") == std::string::npos &&
-        fs::is_regular_file(fs::path("/usr/share/zoneinfo") / zone, ec)) {
-        const char* old = std::getenv("TZ");
-        const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
-        setenv("TZ", zone.c_str(), 1);
-        tzset();
-        // Mid-January and mid-July 2020: one of them is standard time.
-        for (std::time_t t : {std::time_t{1579089600}, std::time_t{1594814400}}) {
-            std::tm local{};
-            localtime_r(&t, &local);
-            if (local.tm_isdst == 0) {
-                result = local.tm_gmtoff / 3600.0;
-                break;
-            }
-        }
-        if (saved)
-            setenv("TZ", saved->c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
+    // Mid-January 2020, the database's year: its standard time, or that of
+    // the winter before it in the southern hemisphere.
+    constexpr long long kJanuary2020 = 1579089600;
+    const auto seconds = standardOffsetSeconds(zone, kJanuary2020);
+    const double result = seconds ? static_cast<double>(*seconds) / 3600 : std::numeric_limits<double>::quiet_NaN();
     cache[zone] = result;
     return result;
 }
 
 YearMeans meanHighsAndLows(const Station& st, int year) {
-    DateRecord first;
-    first.year = static_cast<int16_t>(year);
-    first.month = 1;
-    first.day = 1;
-    julianFromDate(first);
-    DateRecord next = first;
-    next.year = static_cast<int16_t>(year + 1);
-    julianFromDate(next);
-    const double hours = (next.julianDate - first.julianDate) * 24;
-    AstroElements astro;
-    computeAstronomicalElementsCore(engineTables().coefficients, first.julianDate,
-                                    (first.julianDate + next.julianDate) / 2, astro);
-    ConstituentFactors f;
-    computeConstituentFactorsCore(astro, st.stationAmplitude, st.stationEpoch, st.KTIDTYP, f);
+    const double first = julianDateOf(year, 1, 1);
+    const int days = static_cast<int>(julianDateOf(year + 1, 1, 1) - first);
+    const double hours = days * 24.0;
+    const Predictor p(st, first, days);
     // Steps of 0.5 h find every extreme of a tide curve; each is placed where
     // the rate, linear between the two steps, is 0 (the value there is off by
     // less than the rate's second-order change).
     constexpr double kStep = 0.5;
     YearMeans m;
     double sumHigh = 0, sumLow = 0;
-    double r[4];
-    evaluateHeightCore(f, st.Z0, st.KTIDTYP, 0, r);
-    double prevRate = r[2];
+    double prevRate = p.evaluate(0).rate;
     for (double t = kStep; t <= hours; t += kStep) {
-        evaluateHeightCore(f, st.Z0, st.KTIDTYP, t, r);
-        const double rate = r[2];
+        const double rate = p.evaluate(t).rate;
         if ((prevRate > 0 && rate <= 0) || (prevRate < 0 && rate >= 0)) {
             const double at = t - kStep + kStep * prevRate / (prevRate - rate);
-            double e[4];
-            evaluateHeightCore(f, st.Z0, st.KTIDTYP, at, e);
+            const double value = p.evaluate(at).value;
             const bool high = prevRate > 0;
             if (st.isTide()) {
                 if (high)
-                    sumHigh += e[1], ++m.highs;
+                    sumHigh += value, ++m.highs;
                 else
-                    sumLow += e[1], ++m.lows;
-            } else if (high && e[1] > 0) {
-                sumHigh += e[1], ++m.highs;
-            } else if (!high && e[1] < 0) {
-                sumLow += -e[1], ++m.lows;
+                    sumLow += value, ++m.lows;
+            } else if (high && value > 0) {
+                sumHigh += value, ++m.highs;
+            } else if (!high && value < 0) {
+                sumLow += -value, ++m.lows;
             }
         }
         prevRate = rate;

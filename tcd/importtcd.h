@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "SELKOX/selkox.h"
+#include "station/station.h"
 
 namespace selko {
 

@@ -327,7 +327,14 @@ TEST_F(GraphTest, CurrentStationHasSlackWaterHalfWayBetweenFloodAndEbb) {
     EXPECT_EQ(g.unitsWord, "knots");
     EXPECT_FALSE(g.meanLevel);
     ASSERT_GE(g.events.size(), 50u);
-    const double strongest = 2 * state.factors.nodeFactor[1];  // the interval's M2 node factor
+    // The interval's M2 node factor, for 2026-08-15 to 2026-08-21: the
+    // elements of its start and middle.
+    const double start = julianDateOf(2026, 8, 15), end = julianDateOf(2026, 8, 22);
+    AstroElements astro;
+    computeAstronomicalElementsCore(constantTables().coefficients, start, (start + end) / 2, astro);
+    ConstituentFactors factors;
+    computeConstituentFactorsCore(astro, ConstituentArray{}, ConstituentArray{}, 0, factors);
+    const double strongest = 2 * factors.nodeFactor[1];
     std::vector<double> slacks;
     for (size_t i = 0; i < g.events.size(); ++i) {
         const TideEvent& e = g.events[i];

@@ -17,6 +17,7 @@
 #include "catalog/catalog.h"
 #include "driver.h"
 #include "predict/predict.h"
+#include "station/stationfile.h"
 
 using namespace selko;
 using namespace selko::test;

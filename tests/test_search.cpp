@@ -15,6 +15,7 @@
 #include "HGHTPRCS/core/search.h"
 #include "driver.h"
 #include "predict/predict.h"
+#include "station/stationfile.h"
 
 using namespace selko;
 using namespace selko::test;

@@ -2,7 +2,7 @@
 // Every record is normalised through the Julian date, so out-of-range months
 // and days (month 0 or 13, day 0, day 31 of a 30-day month, day + n when a
 // report advances its date) silently become the matching real date.
-#include "DATEPRCS/dateprcs.h"
+#include "DATEPRCS/core/calendar.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -192,6 +192,23 @@ double julianDateOf(int year, int month, int day) {
     d.day = static_cast<int16_t>(day);
     julianFromDate(d);
     return d.julianDate;
+}
+
+std::optional<CivilDate> parseIsoDate(std::string_view s) {
+    if (s.size() != 10 || !((s[4] == '-' && s[7] == '-') || (s[4] == '/' && s[7] == '/'))) return std::nullopt;
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (s[i] < '0' || s[i] > '9') return std::nullopt;
+    const auto num = [&s](size_t at, size_t n) {
+        int v = 0;
+        for (size_t i = at; i < at + n; ++i) v = v * 10 + (s[i] - '0');
+        return v;
+    };
+    const CivilDate d{num(0, 4), num(5, 2), num(8, 2)};
+    if (d.month < 1 || d.month > 12 || d.day < 1) return std::nullopt;
+    const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
+    const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (d.day > days[d.month - 1]) return std::nullopt;
+    return d;
 }
 
 }  // namespace selko

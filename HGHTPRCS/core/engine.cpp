@@ -8,7 +8,7 @@
 // reason (a product and std::pow can differ in the last bit). The factor
 // table (test_screens.cpp, test_factordisplays.cpp), the elements
 // (test_engine.cpp) and the reports (test_reports.cpp) pin the results.
-#include "HGHTPRCS/hghtprcs.h"
+#include "HGHTPRCS/core/engine.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // slots. Pure computation on its arguments. Tests: tests/test_search.cpp.
 #include <cmath>
 
-#include "HGHTPRCS/hghtprcs.h"
+#include "HGHTPRCS/core/engine.h"
 #include "TRIGFNCT/trigfnct.h"
 
 namespace selko {

@@ -2,7 +2,7 @@
 // evaluation. Pure computation on its arguments.
 #include <cmath>
 
-#include "HGHTPRCS/hghtprcs.h"
+#include "HGHTPRCS/core/engine.h"
 #include "TRIGFNCT/trigfnct.h"
 
 namespace selko {

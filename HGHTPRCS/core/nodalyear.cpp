@@ -15,8 +15,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "DATEPRCS/dateprcs.h"
-#include "HGHTPRCS/hghtprcs.h"
+#include "DATEPRCS/core/calendar.h"
+#include "HGHTPRCS/core/engine.h"
 #include "TRIGFNCT/trigfnct.h"
 
 namespace selko {

@@ -14,7 +14,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "HGHTPRCS/hghtprcs.h"
+#include "HGHTPRCS/core/engine.h"
 #include "TRIGFNCT/trigfnct.h"
 
 namespace selko {

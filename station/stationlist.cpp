@@ -1,28 +1,51 @@
-// The station catalogue: parsing STALIST.T&C lines, search by text and by
-// distance. Tests: tests/test_catalog.cpp.
-#include "catalog/catalog.h"
+// The station list (STALIST.T&C): its lines, found by text or by distance.
+// Tests: tests/test_catalog.cpp, tests/test_stationlist.cpp.
+#include "station/stationlist.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "SELKOX/selkox.h"
+#include "TRIGFNCT/trigfnct.h"
+#include "platform/base.h"
+#include "station/stationfile.h"
 
 namespace selko {
+namespace {
+
+// Reads the list one string item at a time, by the same item rules as the
+// station data files (readStringItem).
+class ListReader {
+public:
+    explicit ListReader(std::string bytes) : b_(std::move(bytes)) {}
+
+    // Nothing but blanks and line ends left (a DOS end-of-file mark counts as
+    // the end too).
+    bool exhausted() {
+        skipItemSpace(b_, pos_);
+        return pos_ >= b_.size() || b_[pos_] == '\x1A';
+    }
+
+    std::string next() { return readStringItem(b_, pos_); }
+
+private:
+    std::string b_;
+    size_t pos_ = 0;
+};
+
+}  // namespace
+
+std::vector<std::string> readStationListItems(const std::string& bytes) {
+    std::vector<std::string> items;
+    ListReader list(bytes);
+    while (!list.exhausted()) items.push_back(list.next());
+    return items;
+}
 
 std::vector<ListedStation> parseStationList(const std::string& bytes) {
     std::vector<ListedStation> out;
     for (std::string& item : readStationListItems(bytes)) {
         ListedStation s;
-        // Positions 65-76 of the loaded line: "(" then the name padded with blanks.
-        constexpr size_t kNameStart = 64, kNameWidth = 12;
-        if (item.size() > kNameStart) {
-            std::string name = item.substr(kNameStart, kNameWidth);
-            const size_t close = name.find(')');
-            if (close != std::string::npos) name.erase(close);
-            while (!name.empty() && name.back() == ' ') name.pop_back();
-            while (!name.empty() && name.front() == ' ') name.erase(0, 1);
-            s.fileName = name;
-        }
+        s.fileName = fileNameOfStationLine(item);
         s.position = positionInStationLine(item);
         s.line = std::move(item);
         out.push_back(std::move(s));
@@ -47,7 +70,7 @@ std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::st
 }
 
 double distanceNm(double lat1, double lon1, double lat2, double lon2) {
-    constexpr double kRad = 0.017453292519943295;
+    constexpr double kRad = kRadiansPerDegree;
     constexpr double kEarthRadiusNm = 3440.065;
     const double dLat = (lat2 - lat1) * kRad, dLon = (lon2 - lon1) * kRad;
     const double a = std::sin(dLat / 2) * std::sin(dLat / 2) +

@@ -17,79 +17,15 @@
 #include <string_view>
 #include <vector>
 
-#include "SELKOX/selkox.h"
-#include "TIDCONX/tidconx.h"
+#include "TIDCONX/core/conversion.h"
+#include "TRIGFNCT/trigfnct.h"
+#include "import/import.h"
+#include "platform/base.h"
+#include "station/stationfile.h"
+#include "station/stationlist.h"
 #include "tcd/importtcd.h"
 
 namespace selko {
-
-// Table names and NOAA names meet on one spelling: upper case, without the
-// parentheses of the compound tides ("(2N)2" and "2N2" both give "2N2").
-std::string constituentMatchKey(std::string_view name) {
-    std::string key;
-    for (char c : name)
-        if (c != '(' && c != ')' && c != ' ') key += c;
-    key = upperCase(key);
-    // NOAA's spellings of the two table names that differ beyond that.
-    static const std::map<std::string, std::string> kAliases = {
-        {"RHO", "RHO1"}, {"LAM2", "LMBDA2"}, {"LAMBDA2", "LMBDA2"}, {"LDA2", "LMBDA2"}};
-    if (auto it = kAliases.find(key); it != kAliases.end()) return it->second;
-    return key;
-}
-
-// The station's name as code page 437 text for the station line: UTF-8
-// decoded, letters upper-cased, no double quote (it would end the quoted
-// item early) and no control characters.
-std::string stationLineText(const std::string& utf8) {
-    std::string out;
-    for (size_t i = 0; i < utf8.size();) {
-        // The JSON reader has checked the UTF-8: a broken sequence shows as
-        // '?' like any character without a byte.
-        const char32_t c = decodeUtf8(utf8, i).value_or(0xFFFD);
-        if (c == '"') {
-            out += '\'';
-        } else if (c < 0x20 || c == 0x7F) {
-            out += ' ';
-        } else if (c < 0x80) {
-            out += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
-        } else {
-            const int cp = unicodeToCp437(c);
-            out += cp >= 0x80 ? static_cast<char>(cp) : '?';
-        }
-    }
-    return out;
-}
-
-namespace {
-
-// Degrees, minutes and tenths of a minute: "DD\xF8MM.T'N" (latitude, width 2)
-// or "DDD\xF8MM.T'W" (longitude, width 3).
-std::string positionText(double degrees, int width, char positive, char negative) {
-    const long tenths = std::lround(std::fabs(degrees) * 600.0);
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%0*ld\xF8%02ld.%ld'%c", width, tenths / 600, (tenths % 600) / 10, tenths % 10,
-                  degrees < 0 ? negative : positive);
-    return buf;
-}
-
-}  // namespace
-
-// The 79-character quoted station line, laid out as the tidal constant
-// program builds it: name over 40 dashes, the position template, the file.
-std::string buildStationLine(const std::string& shownName, double latitude, double longitude,
-                             const std::string& fileName) {
-    std::string line = blankStationLine();
-    const std::string shown = shownName.substr(0, 40);
-    line.replace(1, shown.size(), shown);
-    // An unknown position (NaN) leaves the template to be filled in.
-    if (std::isfinite(latitude) && std::isfinite(longitude)) {
-        const std::string where =
-            " " + positionText(latitude, 2, 'N', 'S') + " " + positionText(longitude, 3, 'E', 'W');
-        line.replace(41, where.size(), where);
-    }
-    line.replace(65, fileName.size(), fileName);
-    return line;
-}
 
 namespace {
 
@@ -113,8 +49,6 @@ const char kImportUsage[] =
 struct Refusal {
     std::string message;
 };
-
-constexpr double kMetresPerFoot = 0.3048;
 
 // The IANA zone of a US station from what station.json says of its clock:
 // the state, the standard offset ("timezonecorr", hours) and whether it

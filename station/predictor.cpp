@@ -1,27 +1,17 @@
-// The engine for one Station value, and the events predict lists: extremes
+// The engine for one Station value, and the events the verbs list: extremes
 // by menu A's search, level crossings and slack water between them.
-// Tests: tests/test_predict.cpp.
+// Tests: tests/test_predict.cpp, tests/test_graph.cpp.
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "predict/predict.h"
+#include "station/predictor.h"
+
+#include "platform/base.h"
 
 namespace selko {
 
 namespace {
-
-const ElementCoefficients& elementCoefficients() {
-    // Read once; a function-local static is initialised once even with
-    // --all's two threads.
-    static const ElementCoefficients coefficients = [] {
-        ElementCoefficients c;
-        std::array<std::string, kConstituents + 1> names;
-        readConstantTablesCore(c, names);
-        return c;
-    }();
-    return coefficients;
-}
 
 EventKind extremeKind(const Station& s, const Evaluation& at) {
     if (s.isTide()) return at.acceleration > 0 ? EventKind::Low : EventKind::High;
@@ -33,27 +23,23 @@ EventKind extremeKind(const Station& s, const Evaluation& at) {
 
 Predictor::Predictor(const Station& station, double startJulianDate, int days, NodalConvention nodal)
     : station_(station), startJulianDate_(startJulianDate), days_(days) {
-    // Epochs into one turn, as the dialogue takes them: identity for the
-    // 0 to 360 that every writer stores, and a huge epoch cannot swallow the
-    // time in speed * t + phase.
-    for (double& e : station_.stationEpoch) e = reduce360(e);
+    const ConstantTables& tables = constantTables();
+    const double endJulianDate = startJulianDate + days;
     // The middle of the interval, as the dialogue forms it from its two
     // date records (both end in .5, so the sum is exact).
-    const double midJD = (startJulianDate + (startJulianDate + days)) / 2;
-    if (nodal == NodalConvention::year) {
-        // Sets for the interval, the day before it (events before 0 h), the
-        // searches past its end and the reach of --at (240 days from the
-        // middle), as the dialogue's given-dates report has them.
-        constexpr double kReach = 245;
-        buildFactorScheduleCore(elementCoefficients(), startJulianDate, std::min(startJulianDate - 2, midJD - kReach),
-                                std::max(startJulianDate + days + 2, midJD + kReach), station_.stationAmplitude,
-                                station_.stationEpoch, station_.KTIDTYP, schedule_);
-        factors_ = schedule_.at(0);
-        return;
-    }
+    const double midJD = (startJulianDate + endJulianDate) / 2;
     AstroElements astro;
-    computeAstronomicalElementsCore(elementCoefficients(), startJulianDate, midJD, astro);
-    computeConstituentFactorsCore(astro, station_.stationAmplitude, station_.stationEpoch, station_.KTIDTYP, factors_);
+    if (nodal == NodalConvention::interval)
+        computeAstronomicalElementsCore(tables.coefficients, startJulianDate, midJD, astro);
+    PreparedFactors prepared;
+    prepareFactorsCore(tables.coefficients, astro, startJulianDate, endJulianDate, midJD, station_.stationAmplitude,
+                       station_.stationEpoch, station_.KTIDTYP, nodal, prepared);
+    if (!prepared.finite())
+        raiseError(6, errorPlace::kProgram,
+                   "station file " + station_.dataFileName +
+                       ": overflow: the station's amplitudes add up to more than a number holds");
+    factors_ = prepared.factors;
+    schedule_ = std::move(prepared.schedule);
 }
 
 std::vector<Event> findExtremes(const Predictor& p, double fromHours, double toHours) {
@@ -128,23 +114,6 @@ long long listedMinute(double t, long long& lineDay) {
     const double hours = std::floor(hour);
     const double minutes = std::floor((hour - hours) * 60);
     return (day * 24 + static_cast<long long>(hours)) * 60 + static_cast<long long>(minutes);
-}
-
-std::optional<CivilDate> parseIsoDate(std::string_view s) {
-    if (s.size() != 10 || !((s[4] == '-' && s[7] == '-') || (s[4] == '/' && s[7] == '/'))) return std::nullopt;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (s[i] < '0' || s[i] > '9') return std::nullopt;
-    const auto num = [&s](size_t at, size_t n) {
-        int v = 0;
-        for (size_t i = at; i < at + n; ++i) v = v * 10 + (s[i] - '0');
-        return v;
-    };
-    const CivilDate d{num(0, 4), num(5, 2), num(8, 2)};
-    if (d.month < 1 || d.month > 12 || d.day < 1) return std::nullopt;
-    const bool leap = (d.year % 4 == 0 && d.year % 100 != 0) || d.year % 400 == 0;
-    const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (d.day > days[d.month - 1]) return std::nullopt;
-    return d;
 }
 
 }  // namespace selko

@@ -1,0 +1,42 @@
+// The station list of a folder (STALIST.T&C): one quoted station line per
+// station, read by the same item rules as the station files; found by text
+// or by distance. The dialogue's browser, `selko stations` and every verb
+// that names a station use this.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace selko {
+
+// The items of a station list (STALIST.T&C), read by the browser's rules: a
+// quoted item is the text between its quotes.
+std::vector<std::string> readStationListItems(const std::string& bytes);
+
+struct ListedStation {
+    std::string line;                                   // the station line as listed, without its quotes
+    std::string fileName;                               // the data file name it names (positions 65-76), "" when none
+    std::optional<std::pair<double, double>> position;  // latitude, longitude in degrees
+};
+
+// Every line of a station list text (STALIST.T&C bytes).
+std::vector<ListedStation> parseStationList(const std::string& bytes);
+// The station list of the working folder; nullopt when it cannot be read.
+std::optional<std::vector<ListedStation>> readStationList();
+
+// The indexes of the lines that contain `text`, ignoring the case of
+// letters (the name, the position and the file name are all on the line).
+std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::string_view text);
+
+// Great-circle distance in nautical miles.
+double distanceNm(double lat1, double lon1, double lat2, double lon2);
+
+// The `count` stations nearest to a position, nearest first, with their
+// distance in nautical miles; lines without a position are left out.
+std::vector<std::pair<size_t, double>> nearestStations(const std::vector<ListedStation>& list, double lat, double lon,
+                                                       size_t count);
+
+}  // namespace selko
