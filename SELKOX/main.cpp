@@ -48,17 +48,6 @@ const char kUsage[] =
     "  stations TEXT       the station list lines that contain TEXT (any case)\n"
     "  stations --near LAT,LON  the nearest listed stations with their distance\n";
 
-bool validIsoDate(const std::string& s) {
-    if (s.size() != 10 || s[4] != '-' || s[7] != '-') return false;
-    for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
-        if (s[i] < '0' || s[i] > '9') return false;
-    const int y = std::stoi(s.substr(0, 4)), m = std::stoi(s.substr(5, 2)), d = std::stoi(s.substr(8, 2));
-    if (m < 1 || m > 12 || d < 1) return false;
-    const bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-    const int days[] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return d <= days[m - 1];
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -106,7 +95,7 @@ int main(int argc, char** argv) {
                 return 2;
             }
             const std::string date = joined ? a.substr(8) : argv[++i];
-            if (!validIsoDate(date)) {
+            if (!parseIsoDate(date)) {
                 std::fprintf(stderr, "selko: --today: '%s' is not a date YYYY-MM-DD\n%s", date.c_str(), kUsage);
                 return 2;
             }

@@ -4,11 +4,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "DATEPRCS/core/calendar.h"
+#include "TRIGFNCT/trigfnct.h"
+
 namespace selko::astro {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kUnixEpochJd = 2440587.5;
 constexpr double kJ2000 = 2451545.0;
 // The sun's upper limb on the horizon: 34' of refraction and 16' of
 // semi-diameter below the geometric horizon.
@@ -191,10 +192,12 @@ std::string_view eventName(EventKind kind) {
     return "";
 }
 
-double julianDay(Instant t) { return kUnixEpochJd + static_cast<double>(t.time_since_epoch().count()) / 86400.0; }
+double julianDay(Instant t) {
+    return kUnixEpochJulianDate + static_cast<double>(t.time_since_epoch().count()) / 86400.0;
+}
 
 Instant fromJulianDay(double jd) {
-    return Instant(std::chrono::seconds(static_cast<long long>(std::llround((jd - kUnixEpochJd) * 86400.0))));
+    return Instant(std::chrono::seconds(static_cast<long long>(std::llround((jd - kUnixEpochJulianDate) * 86400.0))));
 }
 
 double deltaTSeconds(double y) {

@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "SELKOX/selkox.h"
 #include "graph/graph.h"
+#include "station/stationfile.h"
 #include "tests/boston.h"
 
 namespace {

@@ -12,7 +12,8 @@
 #include <filesystem>
 #include <string>
 
-#include "SELKOX/selkox.h"
+#include "import/import.h"
+#include "station/stationfile.h"
 
 using namespace selko;
 namespace fs = std::filesystem;

@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "SELKOX/selkox.h"
-#include "TIDCONX/tidconx.h"
+#include "station/stationfile.h"
 
 using namespace selko;
 

@@ -2,7 +2,7 @@
 // standard time (UTC-5), in constituent table order, as the station file
 // holds them. Shared by the engine tests and the benchmarks.
 #pragma once
-#include "HGHTPRCS/hghtprcs.h"
+#include "HGHTPRCS/core/engine.h"
 
 namespace selko::test {
 

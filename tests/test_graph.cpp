@@ -17,9 +17,10 @@
 #include <string>
 #include <vector>
 
-#include "SELKOX/selkox.h"
+#include "DATEPRCS/core/calendar.h"
 #include "driver.h"
 #include "graph/graph.h"
+#include "station/stationfile.h"
 
 using namespace selko;
 using namespace selko::graph;
