@@ -181,21 +181,21 @@ TEST_F(ReportSearch, GatheredLineWritesWhatEachFieldWrittenAloneWrites) {
     const double values[] = {1.25, -3.35, 123456.7, NAN, -INFINITY, 0.05, -0.04, 9999.95};
 
     struct Step {
-        enum Kind { tab, value, longValue, write, lineEnd, screenOnly } kind;
+        enum Kind { tab, value, longValue, writeLine, lineEnd, screenOnly } kind;
         double x = 0;
     };
     std::vector<Step> script;
     for (double v : values) script.push_back({Step::tab, 19}), script.push_back({Step::value, v});
-    script.push_back({Step::write});
+    script.push_back({Step::writeLine});
     script.push_back({Step::tab, 100});
     script.push_back({Step::longValue, -1.25});
     for (int i = 0; i < 80; ++i) script.push_back({Step::value, i * 1.1});  // 720 characters, no write
-    script.push_back({Step::write});
+    script.push_back({Step::writeLine});
     script.push_back({Step::lineEnd});
     script.push_back({Step::screenOnly});
     script.push_back({Step::tab, 19});
     script.push_back({Step::value, 2.5});
-    script.push_back({Step::write});
+    script.push_back({Step::writeLine});
 
     const auto oneByOne = screenAndPaper([&] {
         const Mirror both;
@@ -204,7 +204,7 @@ TEST_F(ReportSearch, GatheredLineWritesWhatEachFieldWrittenAloneWrites) {
                 case Step::tab: both.tab(static_cast<int>(step.x)); break;
                 case Step::value: both.formatted("####.#   ", {step.x}); break;
                 case Step::longValue: both.formatted(longFormat, {step.x}); break;
-                case Step::write: break;
+                case Step::writeLine: break;
                 case Step::lineEnd: both.lineEnd(); break;
                 case Step::screenOnly: scr().write("SCREEN"); break;
             }
@@ -218,7 +218,7 @@ TEST_F(ReportSearch, GatheredLineWritesWhatEachFieldWrittenAloneWrites) {
                 case Step::tab: line.tab(static_cast<int>(step.x)); break;
                 case Step::value: line.add(field, step.x); break;
                 case Step::longValue: line.add(longField, step.x); break;
-                case Step::write: line.write(); break;
+                case Step::writeLine: line.write(); break;
                 case Step::lineEnd: both.lineEnd(); break;
                 case Step::screenOnly: scr().write("SCREEN"); break;
             }
