@@ -11,9 +11,6 @@ namespace selko::astro {
 namespace {
 
 constexpr double kJ2000 = 2451545.0;
-// The sun's upper limb on the horizon: 34' of refraction and 16' of
-// semi-diameter below the geometric horizon.
-constexpr double kHorizonAltitude = -0.833;
 
 double rad(double deg) { return deg * kPi / 180.0; }
 double deg(double r) { return r * 180.0 / kPi; }
@@ -45,33 +42,6 @@ SunPosition sunPosition(double jd) {
     const double eqTime = y * std::sin(2 * rad(L0)) - 2 * e * sinD(M) + 4 * e * y * sinD(M) * std::cos(2 * rad(L0)) -
                           0.5 * y * y * std::sin(4 * rad(L0)) - 1.25 * e * e * std::sin(2 * rad(M));
     return {declination, 4 * deg(eqTime)};
-}
-
-// Minutes after 0 h UTC of the day of the rise (sign -1) or set (+1) by
-// the position's longitude, with the sun's position taken at jdForPosition;
-// nullopt where the sun stays above or below the horizon.
-std::optional<double> riseSetMinutes(GeoPosition where, double jdForPosition, int sign) {
-    const SunPosition sun = sunPosition(jdForPosition);
-    const double cosH = (cosD(90.0 - kHorizonAltitude) - sinD(where.latitude) * sinD(sun.declination)) /
-                        (cosD(where.latitude) * cosD(sun.declination));
-    if (!(cosH >= -1.0 && cosH <= 1.0)) return std::nullopt;
-    const double hourAngle = deg(std::acos(cosH));
-    return 720.0 - 4.0 * (where.longitude - sign * hourAngle) - sun.equationOfTime;
-}
-
-std::optional<Instant> riseOrSet(GeoPosition where, std::chrono::sys_days day, int sign) {
-    const double day0 = julianDay(Instant(day));
-    // First at the transit, then twice more at the event found: the sun's
-    // declination moves up to 0.4 degrees a day, which moves a rise by
-    // minutes at high latitudes.
-    std::optional<double> minutes = riseSetMinutes(where, day0 + (720.0 - 4.0 * where.longitude) / 1440.0, sign);
-    for (int i = 0; i < 2 && minutes; ++i) {
-        const auto again = riseSetMinutes(where, day0 + *minutes / 1440.0, sign);
-        if (!again) break;  // at the edge of the polar day: keep the transit's answer
-        minutes = again;
-    }
-    if (!minutes) return std::nullopt;
-    return fromJulianDay(day0 + *minutes / 1440.0);
 }
 
 // ---------------------------------------------------------------------------
@@ -215,10 +185,6 @@ double deltaTSeconds(double y) {
     return -20 + 32 * u * u;
 }
 
-SunDay sunriseSunset(GeoPosition where, std::chrono::sys_days day) {
-    return {riseOrSet(where, day, -1), riseOrSet(where, day, +1)};
-}
-
 double sunAltitude(GeoPosition where, Instant t) {
     const double jd = julianDay(t);
     const SunPosition sun = sunPosition(jd);
@@ -232,17 +198,45 @@ double sunAltitude(GeoPosition where, Instant t) {
 
 std::vector<Event> sunEvents(GeoPosition where, Instant from, Instant to) {
     std::vector<Event> out;
-    using std::chrono::days;
-    // A day's rise can lie up to about half a day before its UTC date starts
-    // (far east) and its set as far after it ends (far west).
-    const auto first = std::chrono::floor<days>(from) - days(1);
-    const auto last = std::chrono::floor<days>(to) + days(1);
-    for (auto d = first; d <= last; d += days(1)) {
-        const SunDay s = sunriseSunset(where, d);
-        if (s.sunrise && *s.sunrise >= from && *s.sunrise < to) out.push_back({*s.sunrise, EventKind::Sunrise});
-        if (s.sunset && *s.sunset >= from && *s.sunset < to) out.push_back({*s.sunset, EventKind::Sunset});
+    if (!(from < to)) return out;
+    // The altitude rises from a lower transit (local midnight) to the upper
+    // one (noon) and falls to the next lower one: each half day between
+    // transits holds at most one crossing of the horizon, and has one
+    // exactly when the altitude lies on either side of it at the two ends.
+    // So a day has zero, one or two events, at the poles' edges too, and
+    // none where the sun does not reach the horizon.
+    const auto above = [&](double jd) { return sunAltitude(where, fromJulianDay(jd)) - kHorizonAltitude; };
+    // The upper transit nearest to noon of a UTC day: solar noon by the
+    // longitude and the equation of time, taken again at the transit.
+    const auto upperTransit = [&](double day0) {
+        double jd = day0 + (720.0 - 4.0 * where.longitude) / 1440.0;
+        for (int i = 0; i < 2; ++i)
+            jd = day0 + (720.0 - 4.0 * where.longitude - sunPosition(jd).equationOfTime) / 1440.0;
+        return jd;
+    };
+    const double firstDay = std::floor(julianDay(from) - 0.5) + 0.5 - 1;
+    const double lastDay = std::floor(julianDay(to) - 0.5) + 0.5 + 1;
+    std::vector<double> transits;
+    double previousNoon = upperTransit(firstDay - 1);
+    for (double day = firstDay; day <= lastDay; day += 1) {
+        const double noon = upperTransit(day);
+        transits.push_back((previousNoon + noon) / 2);  // the lower transit between them
+        transits.push_back(noon);
+        previousNoon = noon;
     }
-    std::stable_sort(out.begin(), out.end(), [](const Event& a, const Event& b) { return a.time < b.time; });
+    constexpr double kHalfSecond = 0.5 / 86400;
+    for (size_t i = 0; i + 1 < transits.size(); ++i) {
+        double lo = transits[i], hi = transits[i + 1];
+        const double atLo = above(lo), atHi = above(hi);
+        if ((atLo < 0) == (atHi < 0)) continue;
+        const bool rising = atLo < 0;
+        while (hi - lo > kHalfSecond) {
+            const double mid = (lo + hi) / 2;
+            ((above(mid) < 0) == rising ? lo : hi) = mid;
+        }
+        const Instant t = fromJulianDay((lo + hi) / 2);
+        if (t >= from && t < to) out.push_back({t, rising ? EventKind::Sunrise : EventKind::Sunset});
+    }
     return out;
 }
 

@@ -4,10 +4,11 @@
 // Pure: no console, no files, no time zones. Every instant is UTC
 // (std::chrono::sys_seconds); the caller converts to the clock it shows.
 //
-// Sunrise and sunset follow the NOAA solar calculator's equations (sun's
-// position from the Julian century, equation of time, the sun's upper limb
-// 0.833 degrees below a level horizon for refraction and semi-diameter),
-// with the sun's position taken again at the event itself. The moon's phases
+// Sunrise and sunset: the sun's position by the NOAA solar calculator's
+// equations (from the Julian century, with the equation of time), and every
+// crossing of the horizon by the sun's upper limb (0.833 degrees below a
+// level horizon for refraction and semi-diameter) found between the sun's
+// transits. The moon's phases
 // follow Meeus, "Astronomical Algorithms" (2nd ed.), chapter 49: the mean
 // phase from the mean longitudes, then the periodic terms of the sun's and
 // moon's anomalies, the moon's argument of latitude and the planetary
@@ -30,6 +31,10 @@ struct GeoPosition {
     double longitude = 0;
 };
 
+// The sun's upper limb on the horizon: 34' of refraction and 16' of
+// semi-diameter below the geometric horizon, in degrees of altitude.
+inline constexpr double kHorizonAltitude = -0.833;
+
 enum class EventKind { Sunrise, Sunset, NewMoon, FirstQuarter, FullMoon, LastQuarter };
 
 // "sunrise", "sunset", "new moon", "first quarter", "full moon", "last quarter".
@@ -45,22 +50,14 @@ struct Event {
 double julianDay(Instant t);
 Instant fromJulianDay(double jd);
 
-// Sunrise and sunset of one civil day by the NOAA calculator's convention:
-// the rise before and the set after the sun's transit nearest to noon of
-// `day` at the position's longitude (so far east the rise may fall on the UTC
-// day before). Empty where the sun does not cross the horizon that day
-// (polar day or night).
-struct SunDay {
-    std::optional<Instant> sunrise;
-    std::optional<Instant> sunset;
-};
-SunDay sunriseSunset(GeoPosition where, std::chrono::sys_days day);
-
 // The sun's geometric altitude in degrees (no refraction) at an instant:
 // tells polar day from polar night.
 double sunAltitude(GeoPosition where, Instant t);
 
-// Sunrises and sunsets with from <= time < to, in time order.
+// Sunrises and sunsets with from <= time < to, in time order: every
+// instant at which the sun's upper limb crosses the horizon (-0.833 degrees
+// of geometric altitude, for refraction and semi-diameter), zero, one or
+// two a day; none in the polar day or night.
 std::vector<Event> sunEvents(GeoPosition where, Instant from, Instant to);
 
 // New moons, first quarters, full moons and last quarters with

@@ -81,9 +81,10 @@ void addSunAndMoon(StationGraph& sg) {
     if (!sg.position) return;
     // Two days on either side, so that the nights at the edges are whole.
     const auto sun = astro::sunEvents(*sg.position, utc(g.fromMinute - 2880), utc(g.toMinute + 2880));
-    // A night runs from a sunset to the next sunrise; before the first event
-    // it is night when that event is a sunrise.
-    bool inNight = sun.front().kind == astro::EventKind::Sunrise;
+    // A night runs from a sunset to the next sunrise. Before the first event
+    // it is night when the sun is below the horizon: in the polar night a
+    // whole picture is, in the polar day none of it (tests/test_graph.cpp).
+    bool inNight = astro::sunAltitude(*sg.position, utc(g.fromMinute - 2880)) < astro::kHorizonAltitude;
     double nightStart = g.fromMinute - 2880;
     for (const astro::Event& e : sun) {
         if (e.kind == astro::EventKind::Sunset) {

@@ -136,14 +136,46 @@ TEST(Astro, SunriseAndSunsetAtEightPlacesWithinAMinute) {
 
 TEST(Astro, PolarDayAndNightHaveNoRiseOrSet) {
     const GeoPosition tromso{69.65, 18.96};
-    const SunDay midsummer = sunriseSunset(tromso, sys_days(2026y / 6 / 21));
-    EXPECT_FALSE(midsummer.sunrise);
-    EXPECT_FALSE(midsummer.sunset);
-    EXPECT_GT(sunAltitude(tromso, sys_days(2026y / 6 / 21) + 0h), 0.0);  // midnight sun
-    const SunDay midwinter = sunriseSunset(tromso, sys_days(2026y / 12 / 21));
-    EXPECT_FALSE(midwinter.sunrise);
-    EXPECT_LT(sunAltitude(tromso, sys_days(2026y / 12 / 21) + 11h), 0.0);  // noon in the polar night
     EXPECT_TRUE(sunEvents(tromso, sys_days(2026y / 6 / 10), sys_days(2026y / 6 / 30)).empty());
+    EXPECT_GT(sunAltitude(tromso, sys_days(2026y / 6 / 21) + 0h), 0.0);  // midnight sun
+    EXPECT_TRUE(sunEvents(tromso, sys_days(2026y / 12 / 10), sys_days(2026y / 12 / 25)).empty());
+    EXPECT_LT(sunAltitude(tromso, sys_days(2026y / 12 / 21) + 11h), 0.0);  // noon in the polar night
+}
+
+// Every crossing of the horizon over a whole year from 61 to 71 degrees
+// north, where days have two, one or no events as the polar day and night
+// begin and end: the same events as PyEphem's (tests/data/astro/make_polar.py),
+// none missing and none extra, each within a minute.
+TEST(Astro, EverySunriseAndSunsetOfAYearNearThePolarDay) {
+    std::ifstream in(kAstroData + "polar_2026.txt");
+    ASSERT_TRUE(in) << "polar_2026.txt";
+    struct Place {
+        std::string name;
+        GeoPosition where;
+        std::vector<Event> events;
+    };
+    std::vector<Place> places;
+    for (std::string line; std::getline(in, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        if (line.rfind("place ", 0) == 0) {
+            std::istringstream fields(line.substr(6));
+            Place p;
+            fields >> p.name >> p.where.latitude >> p.where.longitude;
+            places.push_back(p);
+        } else {
+            ASSERT_FALSE(places.empty());
+            places.back().events.push_back(parseEvent(line));
+        }
+    }
+    ASSERT_EQ(places.size(), 7u);
+    long long worst = 0;
+    size_t total = 0;
+    for (const Place& p : places) {
+        const auto ours = sunEvents(p.where, sys_days(2026y / 1 / 1), sys_days(2027y / 1 / 1));
+        worst = std::max(worst, compareEvents(ours, p.events, 60, p.name));
+        total += ours.size();
+    }
+    std::printf("polar sunrise/sunset: %zu events, largest difference %lld s\n", total, worst);
 }
 
 TEST(Astro, SunAndMoonEventsMergeBothInTimeOrder) {

@@ -361,6 +361,55 @@ TEST_F(GraphTest, CurrentStationHasSlackWaterHalfWayBetweenFloodAndEbb) {
 
 // ---- the clock ---------------------------------------------------------------
 
+// Beyond the polar circle a week can hold no sunrise or sunset at all: the
+// polar night is shaded from edge to edge, the polar day not at all, and a
+// week at the polar day's edge has nights only where the sun is down.
+TEST_F(GraphTest, NightsInThePolarNightAndDay) {
+    std::string sf = readFile(dir_ / "9414290.TID");
+    sf.replace(sf.find("37\xF8"), 21,
+               "71\xF8"
+               "21.6'N 156\xF8"
+               "43.8'W");  // Barrow, Alaska
+    sf.erase(sf.find("TZ="));
+    writeFile(dir_ / "BARROW.TID", sf);
+    InFolder in(dir_);
+    struct Case {
+        sys_days from;
+        double nightShare;  // of the picture's width
+    };
+    const std::vector<Case> cases = {{sys_days(2026y / 12 / 10), 1.0}, {sys_days(2026y / 6 / 10), 0.0}};
+    for (const Case& c : cases) {
+        const GraphInput g = makeStationGraph({"BARROW.TID", c.from, c.from + days(6)}).input;
+        double night = 0;
+        for (const Night& n : g.nights) night += n.end - n.start;
+        EXPECT_DOUBLE_EQ(night / (g.toMinute - g.fromMinute), c.nightShare);
+    }
+    // At the edge of the polar day (2026-05-10) the sun dips below the
+    // horizon for a few hours a night: every night inside the picture runs
+    // from a sunset to the sunrise after it.
+    const StationGraph edge = makeStationGraph({"BARROW.TID", sys_days(2026y / 5 / 8), sys_days(2026y / 5 / 12)});
+    const GraphInput& g = edge.input;
+    const auto utc = [&](double minute) {
+        return astro::Instant(seconds(std::llround((minute - edge.utcOffsetMinutes) * 60)));
+    };
+    const auto sun = astro::sunEvents(*edge.position, utc(g.fromMinute), utc(g.toMinute));
+    const auto isEvent = [&](double minute, astro::EventKind kind) {
+        for (const astro::Event& e : sun)
+            if (e.kind == kind && std::fabs(static_cast<double>((e.time - utc(minute)).count())) < 1) return true;
+        return false;
+    };
+    ASSERT_GE(g.nights.size(), 2u);
+    for (const Night& n : g.nights) {
+        if (n.start > g.fromMinute) {
+            EXPECT_TRUE(isEvent(n.start, astro::EventKind::Sunset)) << n.start;
+        }
+        if (n.end < g.toMinute) {
+            EXPECT_TRUE(isEvent(n.end, astro::EventKind::Sunrise)) << n.end;
+        }
+        EXPECT_LT(n.end - n.start, 8 * 60);
+    }
+}
+
 TEST_F(GraphTest, ClockOffsetComesFromTheZoneLineElseFromTheLongitude) {
     // The bundled file without its own zone line; each case adds one.
     std::string sf = readFile(dir_ / "9414290.TID");
