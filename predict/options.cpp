@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string_view>
+#include <utility>
 
 #include "platform/base.h"
 
@@ -74,6 +76,16 @@ AtTime atArgument(const std::string& value) {
     return a;
 }
 
+// The value of an option that takes one of a few words; `words` lists
+// them for the message.
+template <class T>
+T oneOf(const std::string& option, const std::string& value,
+        std::initializer_list<std::pair<std::string_view, T>> choices, const char* words) {
+    for (const auto& [word, choice] : choices)
+        if (value == word) return choice;
+    throw UsageError{option + ": \"" + value + "\" is not " + words};
+}
+
 }  // namespace
 
 CivilDate civilFromJulian(double jd) {
@@ -86,7 +98,6 @@ CivilDate civilFromJulian(double jd) {
 Request parseRequest(int argc, char** argv) {
     Request r;
     bool whatGiven = false;
-    std::optional<std::string> nodal;
     const auto setWhat = [&](What w) {
         if (whatGiven && r.what != w) throw UsageError{"give only one of --events, --level, --every and --at"};
         whatGiven = true;
@@ -137,39 +148,20 @@ Request parseRequest(int argc, char** argv) {
         } else if (a == "--sun-moon") {
             r.sunMoon = true;
         } else if (a == "--format") {
-            const std::string v = value();
-            if (v == "text")
-                r.format = Format::Text;
-            else if (v == "csv")
-                r.format = Format::Csv;
-            else if (v == "json")
-                r.format = Format::Json;
-            else if (v == "ics")
-                r.format = Format::Ics;
-            else
-                throw UsageError{"--format: \"" + v + "\" is not text, csv, json, ics, png, svg or pdf"};
+            r.format = oneOf<Format>(
+                a, value(),
+                {{"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json}, {"ics", Format::Ics}},
+                "text, csv, json, ics, png, svg or pdf");
         } else if (a == "--time") {
-            const std::string v = value();
-            if (v == "local")
-                r.time = TimeMode::Local;
-            else if (v == "standard")
-                r.time = TimeMode::Standard;
-            else if (v == "utc")
-                r.time = TimeMode::Utc;
-            else
-                throw UsageError{"--time: \"" + v + "\" is not local, standard or utc"};
+            r.time = oneOf<TimeMode>(
+                a, value(), {{"local", TimeMode::Local}, {"standard", TimeMode::Standard}, {"utc", TimeMode::Utc}},
+                "local, standard or utc");
         } else if (a == "--units") {
-            const std::string v = value();
-            if (v == "metric")
-                r.metric = true;
-            else if (v == "english")
-                r.metric = false;
-            else
-                throw UsageError{"--units: \"" + v + "\" is not metric or english"};
+            r.metric = oneOf<bool>(a, value(), {{"metric", true}, {"english", false}}, "metric or english");
         } else if (a == "--nodal") {
-            nodal = value();
-            if (*nodal != "interval" && *nodal != "year")
-                throw UsageError{"--nodal: \"" + *nodal + "\" is not interval or year"};
+            r.nodal = oneOf<NodalConvention>(a, value(),
+                                             {{"interval", NodalConvention::interval}, {"year", NodalConvention::year}},
+                                             "interval or year");
         } else if (startsWith(a, "-") && a != "-") {
             throw UsageError{"unknown option " + a};
         } else if (r.station.empty() && !r.all) {
@@ -180,7 +172,6 @@ Request parseRequest(int argc, char** argv) {
     }
     if (r.all && !r.station.empty()) throw UsageError{"give a station or --all, not both"};
     if (!r.all && r.station.empty()) throw UsageError{"name a station (or --all)"};
-    if (nodal && *nodal == "year") r.nodal = NodalConvention::year;
     if (r.sunMoon && r.what != What::Events) throw UsageError{"--sun-moon goes with --events only"};
     if (r.format == Format::Ics && (r.what == What::Every || r.what == What::At))
         throw UsageError{"--format ics holds events only (--events or --level)"};
