@@ -1,0 +1,66 @@
+// The station `selko predict` names: a file of the working folder, or a
+// line of its STALIST.T&C. Tests: tests/test_predict.cpp (PredictErrors for
+// the messages, PredictFormats for the names found).
+#include <optional>
+
+#include "platform/base.h"
+#include "predict/rows.h"
+#include "station/stationfile.h"
+#include "station/stationlist.h"
+
+namespace selko::predict {
+
+Loaded loadStationFile(const std::string& name) {
+    Loaded l;
+    auto path = findFile(name);
+    std::optional<std::string> bytes;
+    if (path) bytes = readFileBytes(*path);
+    if (!bytes) {
+        l.error = "cannot read the station file " + name;
+        return l;
+    }
+    try {
+        l.station = readStationData(*bytes, upperCase(name));
+    } catch (const BasicError& e) {
+        l.error = e.detail;
+    }
+    return l;
+}
+
+std::string stem(const std::string& fileName) { return upperCase(fileName.substr(0, fileName.find('.'))); }
+
+Station resolveStation(const std::string& wanted) {
+    const bool plainName = wanted.find('/') == std::string::npos;
+    if (plainName && findFile(wanted)) {
+        Loaded l = loadStationFile(wanted);
+        if (!l.error.empty()) throw UsageError{l.error};
+        return l.station;
+    }
+    auto list = readStationList();
+    if (!list) throw UsageError{"no station file " + wanted + " and no station list STALIST.T&C in this folder"};
+    std::vector<size_t> hits;
+    for (size_t i = 0; i < list->size(); ++i)
+        if (!(*list)[i].fileName.empty() &&
+            (stem((*list)[i].fileName) == upperCase(wanted) || upperCase((*list)[i].fileName) == upperCase(wanted)))
+            hits.push_back(i);
+    if (hits.empty()) hits = findStations(*list, wanted);
+    if (hits.empty()) throw UsageError{"unknown station \"" + wanted + "\": no file and no line of STALIST.T&C"};
+    if (hits.size() > 1) {
+        std::string m = "\"" + wanted + "\" names " + std::to_string(hits.size()) + " stations of STALIST.T&C:";
+        for (size_t i : hits) m += "\n  " + cp437ToUtf8((*list)[i].line);
+        throw UsageError{m};
+    }
+    const ListedStation& s = (*list)[hits.front()];
+    if (s.fileName.empty()) throw UsageError{"the line of STALIST.T&C for \"" + wanted + "\" names no file"};
+    Loaded l = loadStationFile(s.fileName);
+    if (!l.error.empty()) throw UsageError{l.error};
+    return l.station;
+}
+
+void applyUnits(Station& s, std::optional<bool> metric) {
+    if (!metric || !s.isTide()) return;
+    const bool isMetric = firstLetter(s.unitSystem) == "M";
+    if (isMetric != *metric) toggleTideUnits(s);
+}
+
+}  // namespace selko::predict
