@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "graph/launch.h"
+#include "platform/base.h"
 #include "predict/formats.h"
 #include "predict/options.h"
 #include "predict/predict.h"
@@ -109,6 +110,8 @@ int runAll(const Request& r, const RowWriter& writer, Document& doc, Stdout& out
                     part.notice = std::move(s.notice);
                 } catch (const UsageError& e) {
                     part.error = e.message;
+                } catch (const BasicError& e) {
+                    part.error = e.detail;  // an overflowing station: left out, the run goes on
                 }
             }
         };
@@ -169,6 +172,11 @@ int runPredict(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::fprintf(stderr, "selko predict: %s\n", e.message.c_str());
         return 2;
+    } catch (const BasicError& e) {
+        // A station the engine cannot predict (its amplitudes overflow): no
+        // rows, never an infinity printed as a value (tests/test_predict.cpp).
+        std::fprintf(stderr, "selko predict: %s\n", e.detail.c_str());
+        return 1;
     }
     if (!out.finish()) return 1;
     return status;

@@ -718,6 +718,42 @@ TEST(PredictErrors, AFullDiskOrAClosedPipeIsNeverSuccess) {
     fs::remove_all(dir);
 }
 
+// A station whose amplitudes add up to more than a number holds loads, but
+// nothing can be predicted from it: exit 1 naming its file, no value on
+// standard output (never "inf"), and --all leaves it out and goes on.
+TEST(PredictErrors, AStationThatOverflowsIsRefusedNotPrintedAsInfinity) {
+    const fs::path dir = bundledFolder("predict-overflow");
+    std::string text = readFile(dir / "8443970.TID");
+    // the first two amplitudes (M2, S2): each the largest double
+    for (const std::string line : {" 1.371    324.2", " 0.208    356.2"}) {
+        ASSERT_NE(text.find(line), std::string::npos) << line;
+        text.replace(text.find(line), 6, "1.7976931348623157E+308,");
+    }
+    text.replace(text.find("(8443970.TID )"), 14, "(HUGE.TID    )");
+    writeFile(dir / "HUGE.TID", text);
+    // Boston's list line, renamed.
+    std::string list = readFile(dir / "STALIST.T&C");
+    std::string line = list.substr(list.find("\"BOSTON"));
+    line = line.substr(0, line.find('\n') + 1);
+    line.replace(1, 6, "HUGE  ");
+    line.replace(line.find("8443970.TID "), 12, "HUGE.TID    ");
+    writeFile(dir / "STALIST.T&C", list + line);
+    for (const char* format : {"text", "csv", "json", "ics"}) {
+        const PredictRun r = predict(dir, {"HUGE.TID", "--from", "2026-12-13", "--format", format});
+        EXPECT_EQ(r.status, 1) << format;
+        EXPECT_EQ(r.out, "") << format;
+        EXPECT_NE(r.err.find("HUGE.TID"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("overflow"), std::string::npos) << r.err;
+    }
+    const PredictRun all = predict(dir, {"--all", "--from", "2026-12-13", "--to", "2026-12-13", "--format", "csv"});
+    EXPECT_EQ(all.status, 1);
+    EXPECT_NE(all.err.find("HUGE.TID: left out"), std::string::npos) << all.err;
+    EXPECT_EQ(all.out.find("HUGE"), std::string::npos);
+    EXPECT_EQ(all.out.find("inf"), std::string::npos);
+    EXPECT_NE(all.out.find("8443970.TID"), std::string::npos);
+    fs::remove_all(dir);
+}
+
 // --nodal year: the events equal menu A's under the same option, across a
 // year end, where the factor sets change at 1 January 0 h.
 TEST(PredictDialogue, NodalYearEventsEqualMenuAUnderTheSameOption) {
