@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "HGHTPRCS/core/engine.h"
 #include "astro/astro.h"
 
 namespace selko::graph {
@@ -76,6 +77,8 @@ struct GraphRequest {
     std::string stationFile;       // as given; looked up in the working folder
     std::chrono::sys_days from{};  // first day, station clock
     std::chrono::sys_days to{};    // last day (inclusive), station clock
+    // As for predict: the official tables' year convention unless asked.
+    NodalConvention nodal = NodalConvention::year;
 };
 
 // What the graph and `selko predict --events` need of a station and an

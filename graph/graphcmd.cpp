@@ -152,7 +152,7 @@ StationGraph makeStationGraph(const GraphRequest& request) {
     // The engine over the interval, as every verb sets it up.
     const CivilDate first = civilDateOf(request.from);
     const int dayCount = static_cast<int>((request.to - request.from).count()) + 1;
-    const Predictor p(station, julianDateOf(first), dayCount);
+    const Predictor p(station, julianDateOf(first), dayCount, request.nodal);
 
     g.fromMinute = static_cast<double>(request.from.time_since_epoch().count()) * 1440;
     g.toMinute = static_cast<double>((request.to + days(1)).time_since_epoch().count()) * 1440;
@@ -176,6 +176,7 @@ namespace {
 const char kGraphUsage[] =
     "usage: selko graph STATION [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
     "                   [--format png|svg|pdf] [--width W] [--height H] [-o FILE]\n"
+    "                   [--nodal year|interval]\n"
     "\n"
     "  STATION    a station file in the working folder\n"
     "  --from     first day (default today), --to last day (default six days later);\n"
@@ -184,7 +185,9 @@ const char kGraphUsage[] =
     "  --width, --height  size in pixels (points for svg/pdf), 200 to 8000;\n"
     "             default 1200 x 600\n"
     "  -o FILE    where to write (default STATION's name with the format's\n"
-    "             extension; - for standard output)\n";
+    "             extension; - for standard output)\n"
+    "  --nodal    year: node factors per calendar year, as the official tables\n"
+    "             (default); interval: one set for the interval, as the dialogue\n";
 
 std::optional<sys_days> parseDay(const std::string& s) {
     const auto d = parseIsoDate(s);
@@ -214,6 +217,7 @@ int runGraph(int argc, char** argv) {
     std::string station, output;
     std::optional<sys_days> from, to;
     std::optional<Format> format;
+    NodalConvention nodal = NodalConvention::year;
     int width = 1200, height = 600;
     for (int i = 0; i < argc; ++i) {
         const std::string a = argv[i];
@@ -229,6 +233,14 @@ int runGraph(int argc, char** argv) {
             const auto d = v ? parseDay(*v) : std::nullopt;
             if (!d) return usageError(a + " needs a date YYYY-MM-DD");
             (a == "--from" ? from : to) = d;
+        } else if (a == "--nodal") {
+            const auto v = value();
+            if (v && *v == "year")
+                nodal = NodalConvention::year;
+            else if (v && *v == "interval")
+                nodal = NodalConvention::interval;
+            else
+                return usageError("--nodal needs year or interval");
         } else if (a == "--format") {
             const auto v = value();
             format = v ? parseFormat(*v) : std::nullopt;
@@ -273,7 +285,7 @@ int runGraph(int argc, char** argv) {
     }
 
     try {
-        const StationGraph sg = makeStationGraph({station, *from, *to});
+        const StationGraph sg = makeStationGraph({station, *from, *to, nodal});
         const std::string picture = renderGraph(sg.input, *format, width, height);
         releaseFontCaches();
         if (output == "-") {

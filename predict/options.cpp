@@ -33,7 +33,10 @@ const char kUsage[] =
     "  --every M      the value and its rate every M minutes\n"
     "  --at T ...     value, rate and acceleration at the given times\n"
     "  --time         local: the station's clock time with daylight saving (default);\n"
-    "                 standard: its local standard time; utc\n";
+    "                 standard: its local standard time; utc\n"
+    "  --nodal        year: node factors and equilibrium arguments per calendar year,\n"
+    "                 as the official tables take them (default); interval: one set for\n"
+    "                 the whole interval, as the dialogue takes them\n";
 
 namespace {
 

@@ -36,7 +36,9 @@ struct Request {
     int everyMinutes = 60;
     std::vector<AtTime> at;
     Format format = Format::Text;
-    NodalConvention nodal = NodalConvention::interval;
+    // The official tables' convention by default: the answer for a day does
+    // not depend on the interval asked.
+    NodalConvention nodal = NodalConvention::year;
     bool sunMoon = false;  // --sun-moon: sunrise, sunset and moon phases among the events
     TimeMode time = TimeMode::Local;
     std::optional<bool> metric;

@@ -51,7 +51,7 @@ void addSkyEvents(const Station& station, const StationClock& clock, long long f
         const long long second = static_cast<long long>(e.time.time_since_epoch().count()) + *origin;
         // To the minute, as the tide events are listed.
         const long long minute = static_cast<long long>(std::floor((static_cast<double>(second) + 30) / 60));
-        rows.push_back({minute * 60, kinds[static_cast<int>(e.kind)], {0, 0, 0}});
+        rows.push_back({minute * 60, kinds[static_cast<int>(e.kind)], {0, 0, 0}, static_cast<double>(second) / 3600});
     }
     std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.second < b.second; });
 }
@@ -74,19 +74,26 @@ StationRows computeRows(const Request& r, Station station) {
         if (r.what == What::Events) {
             long long lineDay = 0;
             for (const Event& e : extremes) {
-                rows.push_back({listedMinute(e.time, lineDay) * 60, e.kind, {e.value, 0, 0}});
+                rows.push_back({listedMinute(e.time, lineDay) * 60, e.kind, {e.value, 0, 0}, e.time});
             }
         }
         const bool slack = r.what == What::Events && !station.isTide();
         if (slack || r.what == What::Level) {
             for (const Event& e : findCrossings(p, extremes, r.what == What::Level ? r.level : 0, from, to, slack)) {
                 long long lineDay = e.time >= 0 ? static_cast<long long>(e.time / 24) : 0;
-                rows.push_back({listedMinute(e.time, lineDay) * 60, e.kind, {e.value, 0, 0}});
+                rows.push_back({listedMinute(e.time, lineDay) * 60, e.kind, {e.value, 0, 0}, e.time});
             }
             std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.second < b.second; });
         }
         if (r.sunMoon) addSkyEvents(station, clock, fromSecond, toSecond, rows, notice);
-        std::erase_if(rows, [&](const Row& x) { return x.second < fromSecond || x.second >= toSecond; });
+        // Under the interval convention an event belongs to the interval by
+        // the minute it is listed at, as menu A lists it; under the year
+        // convention by its own instant, so that the runs over the days of
+        // an interval together list exactly its events.
+        if (p.nodal() == NodalConvention::interval)
+            std::erase_if(rows, [&](const Row& x) { return x.second < fromSecond || x.second >= toSecond; });
+        else
+            std::erase_if(rows, [&](const Row& x) { return x.hours < from || x.hours >= to; });
     } else if (r.what == What::Every) {
         const auto fromMinute = static_cast<long long>(std::ceil(from * 60 - 1e-9));
         for (long long k = 0;; ++k) {

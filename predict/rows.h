@@ -43,9 +43,12 @@ Units unitsOf(const Station& s);
 
 // One row of output: an event, or a value of a series or of a given time.
 struct Row {
-    long long second;  // after 0 h standard time of the first day
+    long long second;  // after 0 h standard time of the first day, as listed
     std::optional<EventKind> kind;
     Evaluation at;
+    // An event's own instant in engine hours: it decides whether the event
+    // belongs to the interval, whatever minute it is listed at.
+    double hours = 0;
 };
 
 // One station's rows in time order, with the clock they are to be shown in.

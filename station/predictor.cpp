@@ -22,7 +22,7 @@ EventKind extremeKind(const Station& s, const Evaluation& at) {
 }  // namespace
 
 Predictor::Predictor(const Station& station, double startJulianDate, int days, NodalConvention nodal)
-    : station_(station), startJulianDate_(startJulianDate), days_(days) {
+    : station_(station), startJulianDate_(startJulianDate), days_(days), nodal_(nodal) {
     const ConstantTables& tables = constantTables();
     const double endJulianDate = startJulianDate + days;
     // The middle of the interval, as the dialogue forms it from its two
@@ -42,7 +42,34 @@ Predictor::Predictor(const Station& station, double startJulianDate, int days, N
     schedule_ = std::move(prepared.schedule);
 }
 
+namespace {
+
+// The extremes of the fixed grid (findExtremes under the year convention).
+std::vector<Event> findExtremesOnGrid(const Predictor& p, double fromHours, double toHours) {
+    using searchdetail::kCoarseStep;
+    SearchEvaluator evaluate = p.searchEvaluator();
+    std::vector<Event> out;
+    double cell = std::floor((fromHours - 24) / kCoarseStep) * kCoarseStep;
+    double previousRate = evaluate(cell).rate;
+    for (;;) {
+        // A search started on a grid point steps along the grid: the extreme
+        // it finds lies in the first step whose ends differ in sign.
+        double t = cell;
+        Evaluation at;
+        if (!findNextExtremeOf(evaluate, t, previousRate, toHours, at)) break;
+        out.push_back({t, extremeKind(p.station(), at), at.value});
+        if (t >= toHours) break;
+        // On from the end of that step, with the sign there.
+        cell = std::max(std::ceil(t / kCoarseStep) * kCoarseStep, cell + kCoarseStep);
+        previousRate = evaluate(cell).rate;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::vector<Event> findExtremes(const Predictor& p, double fromHours, double toHours) {
+    if (p.nodal() == NodalConvention::year) return findExtremesOnGrid(p, fromHours, toHours);
     SearchEvaluator evaluate = p.searchEvaluator();
     const Station& s = p.station();
 
@@ -80,7 +107,6 @@ std::vector<Event> findCrossings(const Predictor& p, const std::vector<Event>& e
     // In the searches' arithmetic: the crossing is a root to 1e-6 h, far
     // coarser than the last bits it differs in.
     SearchEvaluator evaluate = p.searchEvaluator();
-    const auto value = [&evaluate](double t) { return evaluate(t).value; };
     for (size_t i = 0; i + 1 < extremes.size(); ++i) {
         const Event& a = extremes[i];
         const Event& b = extremes[i + 1];
@@ -90,7 +116,10 @@ std::vector<Event> findCrossings(const Predictor& p, const std::vector<Event>& e
         const bool rising = b.value > a.value;
         const EventKind kind = slack ? (rising ? EventKind::SlackBeforeFlood : EventKind::SlackBeforeEbb)
                                      : (rising ? EventKind::Rising : EventKind::Falling);
-        out.push_back({t, kind, value(t)});
+        // The value there is the level itself (a slack's current is 0), not
+        // the evaluation's last bits, which print as "-0.000" or "0.000"
+        // by the side the root was approached from.
+        out.push_back({t, kind, level});
     }
     return out;
 }

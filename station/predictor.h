@@ -40,6 +40,7 @@ public:
         return SearchEvaluator(factors_, schedule_, station_.Z0, station_.KTIDTYP, nullptr, arithmetic);
     }
     const Station& station() const { return station_; }
+    NodalConvention nodal() const { return nodal_; }
     double startJulianDate() const { return startJulianDate_; }
     double endHours() const { return 24.0 * days_; }
 
@@ -47,6 +48,7 @@ private:
     Station station_;
     double startJulianDate_;
     int days_;
+    NodalConvention nodal_;
     ConstituentFactors factors_;
     FactorSchedule schedule_;  // empty under the interval convention
 };
@@ -79,9 +81,17 @@ struct Event {
 };
 
 // The extremes from a day before `fromHours` (which may be negative) up to
-// and including the first at or after `toHours`, in order. Those at or after 0 h are exactly
-// menu A's entries (its search, started at 0 h with the rate there); those
-// before come from the same search started 24 h earlier.
+// and including the first at or after `toHours`, in order.
+// - Under the interval convention they are menu A's entries: those at or
+//   after 0 h come from its chain (started at 0 h with the rate there, each
+//   search from the extreme before), those before 0 h from the same search
+//   started 24 h earlier.
+// - Under the year convention the factors do not depend on the interval, and
+//   neither do the extremes: each is the turn found in a 1.5-hour step of a
+//   fixed grid (the hours since 0 h of any day, whose multiples of 1.5 are
+//   the same instants for every interval) where the rate changes sign. A run
+//   over part of an interval finds exactly the extremes of the longer run
+//   that lie in it (tests/test_predict.cpp, PredictSubIntervals).
 std::vector<Event> findExtremes(const Predictor& p, double fromHours, double toHours);
 // The instants between fromHours and toHours at which the value crosses
 // `level`, each bracketed by two neighbouring extremes of `extremes` (the

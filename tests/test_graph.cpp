@@ -79,9 +79,11 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
+    // Under the dialogue's convention, as the tests that compare with its
+    // table and factors need.
     StationGraph sanFranciscoWeek(const std::string& file = "9414290.TID") {
         InFolder in(dir_);
-        return makeStationGraph({file, sys_days(2026y / 8 / 15), sys_days(2026y / 8 / 21)});
+        return makeStationGraph({file, sys_days(2026y / 8 / 15), sys_days(2026y / 8 / 21), NodalConvention::interval});
     }
 
     fs::path dir_;

@@ -222,8 +222,8 @@ TEST(PredictDialogue, EventsHourlyValuesAndGivenTimesEqualMenusABAndDAtEveryBund
     const fs::path dir = bundledFolder("predict-menus");
     const std::string first = "2026/12/13", last = "2028/04/05";  // 480 days
     const double firstJd = julianOf(first);
-    const std::vector<std::string> interval = {"--from", "2026-12-13", "--to",     "2028-04-05",
-                                               "--time", "standard",   "--format", "json"};
+    const std::vector<std::string> interval = {"--from",   "2026-12-13", "--to", "2028-04-05", "--time",
+                                               "standard", "--format",   "json", "--nodal",    "interval"};
     // given times spread over the interval, as typed in menu D and to --at
     const std::vector<std::pair<std::string, std::string>> given = {{"2026/12/13/00:00", "2026-12-13 00:00"},
                                                                     {"2027/03/14/02:30", "2027-03-14 02:30"},
@@ -772,7 +772,7 @@ TEST(PredictDialogue, NodalYearEventsEqualMenuAUnderTheSameOption) {
     // And they differ from the interval convention's somewhere (2027's
     // factors are not late January's).
     PredictRun interval = predict(dir, {file, "--events", "--from", "2026-12-13", "--to", "2027-02-28", "--time",
-                                        "standard", "--format", "json"});
+                                        "standard", "--format", "json", "--nodal", "interval"});
     EXPECT_NE(interval.out, r.out);
 }
 
