@@ -13,7 +13,7 @@
 #include "import/import.h"
 #include "install/install.h"
 #include "predict/predict.h"
-#include "tcd/importtcd.h"
+#include "import/importtcd.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "catalog/catalog.h"
-#include "tcd/importtcd.h"
+#include "import/importtcd.h"
 
 namespace {
 

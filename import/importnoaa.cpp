@@ -23,7 +23,7 @@
 #include "platform/base.h"
 #include "station/stationfile.h"
 #include "station/stationlist.h"
-#include "tcd/importtcd.h"
+#include "import/importtcd.h"
 
 namespace selko {
 

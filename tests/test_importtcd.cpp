@@ -19,7 +19,7 @@
 #include "SELKOX/selkox.h"
 #include "catalog/catalog.h"
 #include "driver.h"
-#include "tcd/importtcd.h"
+#include "import/importtcd.h"
 
 namespace selko::test {
 namespace {

@@ -1,6 +1,6 @@
 // selko import-tcd: the stations of a libtcd harmonics database as station
 // files. Tests: tests/test_importtcd.cpp; benchmark: BM_importTcd.
-#include "tcd/importtcd.h"
+#include "import/importtcd.h"
 
 #include <tcd.h>
 
