@@ -11,6 +11,7 @@
 
 #include "catalog/catalog.h"
 #include "import/importtcd.h"
+#include "station/station.h"
 
 namespace {
 
