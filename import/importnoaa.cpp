@@ -1,10 +1,12 @@
-// selko import-noaa DIR [--datum NAME] [--force]
+// selko import-noaa DIR [--datum NAME] [--force] [--bin N]
 //
 // Makes a tide station's data file from the harmonic constants that NOAA
 // CO-OPS publishes (harcon.json, datums.json, station.json in DIR), in the
-// working folder, through the same writer as the tidal constant program: the
-// station line goes to STALIST.T&C and the data file is <station id>.TID.
-#include <algorithm>
+// working folder, through the importers' conversion (import/conversion.h)
+// and the same writer as the tidal constant program (import/importfolder.h):
+// the station line goes to STALIST.T&C and the data file is <station id>.TID
+// (a current station's bin: <id><bin>.CUR). Read in NOAA's order, so the
+// first fault met is the one refused. Tests: tests/test_importnoaa.cpp.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +16,6 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "TIDCONX/core/conversion.h"
