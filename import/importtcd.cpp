@@ -52,6 +52,17 @@ constexpr int kMeansYear = 2020;
 // The station's name on the station line (code page 437, upper case).
 std::string stationNameOf(const TcdRecord& r) { return stationNameFromLatin1(r.name); }
 
+// The standard offset (hours) of the station's zone; nullopt with the reason
+// when the system does not know the zone.
+std::optional<double> standardOffsetOf(const TcdRecord& r, std::string& reason) {
+    const double hours = standardOffsetHours(r.zone);
+    if (std::isnan(hours)) {
+        reason = "time zone unknown to this system";
+        return std::nullopt;
+    }
+    return hours;
+}
+
 class Importer {
 public:
     explicit Importer(const TcdImportOptions& o) : options_(o) {}
@@ -101,11 +112,8 @@ std::optional<Station> Importer::convertReference(const TcdRecord& r, std::strin
         reason = "level units neither feet, metres, knots nor knots squared";
         return std::nullopt;
     }
-    const double zoneHours = standardOffsetHours(r.zone);
-    if (std::isnan(zoneHours)) {
-        reason = "time zone unknown to this system";
-        return std::nullopt;
-    }
+    const std::optional<double> zoneHours = standardOffsetOf(r, reason);
+    if (!zoneHours) return std::nullopt;
     PublishedConstants constants;
     for (size_t j = 0; j < r.amplitude.size(); ++j) {
         // The database lists every constituent it knows at every reference:
@@ -115,7 +123,7 @@ std::optional<Station> Importer::convertReference(const TcdRecord& r, std::strin
         if (k == 0) continue;
         // Epochs on the local standard meridian: kappa' = kappa + sigma (zL - zTCD).
         constants.give(k, r.amplitude[j],
-                       reduce360(carriedEpoch(r.epoch[j], db_.constituentSpeeds[j], zoneHours - r.zoneOffsetHours)));
+                       reduce360(carriedEpoch(r.epoch[j], db_.constituentSpeeds[j], *zoneHours - r.zoneOffsetHours)));
     }
     if (!constants.unknownNames().empty()) {
         reason = "constituents beyond the program's 37";
@@ -157,14 +165,11 @@ std::optional<Station> Importer::convertSubordinate(const TcdRecord& r, std::str
         reason = "its reference station is refused";
         return std::nullopt;
     }
-    const double zoneHours = standardOffsetHours(r.zone);
-    if (std::isnan(zoneHours)) {
-        reason = "time zone unknown to this system";
-        return std::nullopt;
-    }
+    const std::optional<double> zoneHours = standardOffsetOf(r, reason);
+    if (!zoneHours) return std::nullopt;
     // A subordinate in another standard time than its reference: its
     // events, moved by the offsets, are read on its own clock.
-    const double zoneDifference = zoneHours - standardOffsetHours(ref->timeZone);
+    const double zoneDifference = *zoneHours - standardOffsetHours(ref->timeZone);
     Differences d;
     d.highTimeDifference = r.maxTimeAdd + zoneDifference;
     d.lowTimeDifference = r.minTimeAdd + zoneDifference;
