@@ -13,7 +13,6 @@
 #include "import/import.h"
 #include "install/install.h"
 #include "predict/predict.h"
-#include "tcd/importtcd.h"
 
 namespace {
 

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "catalog/catalog.h"
-#include "tcd/importtcd.h"
+#include "import/importtcd.h"
+#include "station/station.h"
 
 namespace {
 

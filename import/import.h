@@ -1,9 +1,16 @@
 // The importers: station files made from published harmonic constants.
 //   selko import-noaa DIR [--datum NAME] [--force] [--bin N]   (import/importnoaa.cpp)
-//   selko import-tcd [FILE.tcd] ...                            (tcd/importtcd.h)
-// They write through the one station writer (station/stationfile.h) and
-// convert subordinate stations with menu H's conversion
-// (TIDCONX/core/conversion.h).
+//   selko import-tcd [FILE.tcd] ...                            (import/importtcd.h)
+// Each reads its source, turns the constants into a Station through the one
+// conversion (import/conversion.h; subordinate stations through menu H's,
+// TIDCONX/core/conversion.h) and writes through the one writer
+// (import/importfolder.h over station/stationfile.h). The folder's modules:
+//   import/conversion.h    published constants into a Station
+//   import/importfolder.h  the working folder: what is there, the writer
+//   import/naming.h        station names in 40 columns, 8-character file names
+//   import/means.h         a year's mean highs and lows of a station
+//   import/tcdreader.h     libtcd's harmonics database as plain data
+//   import/importtcd.h     import-tcd's options and summary
 #pragma once
 
 namespace selko {
@@ -11,5 +18,9 @@ namespace selko {
 // selko import-noaa DIR [--datum NAME] [--force] [--bin N]: the argument
 // list after the verb. Returns the exit status.
 int runImportNoaa(int argc, char** argv);
+
+// selko import-tcd [FILE.tcd] [--force] [--name TEXT] [--kind tide|current]
+//                  [--type reference|subordinate] [--verbose]
+int runImportTcd(int argc, char** argv);
 
 }  // namespace selko

@@ -1,10 +1,12 @@
-// selko import-noaa DIR [--datum NAME] [--force]
+// selko import-noaa DIR [--datum NAME] [--force] [--bin N]
 //
 // Makes a tide station's data file from the harmonic constants that NOAA
 // CO-OPS publishes (harcon.json, datums.json, station.json in DIR), in the
-// working folder, through the same writer as the tidal constant program: the
-// station line goes to STALIST.T&C and the data file is <station id>.TID.
-#include <algorithm>
+// working folder, through the importers' conversion (import/conversion.h)
+// and the same writer as the tidal constant program (import/importfolder.h):
+// the station line goes to STALIST.T&C and the data file is <station id>.TID
+// (a current station's bin: <id><bin>.CUR). Read in NOAA's order, so the
+// first fault met is the one refused. Tests: tests/test_importnoaa.cpp.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -14,16 +16,15 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "TIDCONX/core/conversion.h"
 #include "TRIGFNCT/trigfnct.h"
+#include "import/conversion.h"
 #include "import/import.h"
+#include "import/importfolder.h"
+#include "import/naming.h"
 #include "platform/base.h"
-#include "station/stationfile.h"
-#include "station/stationlist.h"
-#include "tcd/importtcd.h"
 
 namespace selko {
 
@@ -136,7 +137,7 @@ double epochOf(const json& c, double amplitude, std::optional<double> offset, co
     const auto greenwich = number("phase_GMT");
     const auto speed = number("speed");
     if (!greenwich || !speed || !offset) return local;
-    const double carried = *greenwich + *speed * *offset;
+    const double carried = carriedEpoch(*greenwich, *speed, *offset);
     // Two values rounded to the tenth differ by at most 0.1 deg; the rest is room
     // for the rounding of NOAA's speeds. Further apart, the speed or the zone
     // is not the one NOAA carried the epoch with: phase_local, which NOAA
@@ -169,27 +170,33 @@ struct Options {
     int bin = 0;  // current stations: the depth bin; 0 the shallowest
 };
 
-void refuseExisting(const std::string& fileName, const Options& options) {
-    if (findFile(fileName) && !options.force)
-        throw Refusal{fileName + " already exists; nothing written (use --force to replace it)"};
+// The name the station's data file is written under; refused when a file
+// of that name is there and --force was not given.
+std::string nameToWrite(const ImportFolder& folder, const std::string& fileName) {
+    const std::optional<std::string> name = folder.nameToWrite(fileName);
+    if (!name) throw Refusal{fileName + " already exists; nothing written (use --force to replace it)"};
+    return *name;
 }
 
-// Whether STALIST.T&C already holds this station line.
-bool isListed(const std::string& stationLine) {
-    if (auto list = findFile("STALIST.T&C"))
-        if (auto bytes = readFileBytes(*list))
-            for (const std::string& item : readStationListItems(*bytes))
-                if ("\"" + item + "\"" == stationLine) return true;
-    return false;
+// NOAA publishes a tide station's every constituent and a current bin's
+// analysed ones: a name the table does not have is refused, not dropped.
+void refuseUnknown(const PublishedConstants& constants) {
+    if (const std::string unknown = constants.unknownNames(); !unknown.empty())
+        throw Refusal{"harcon.json: unknown constituent(s) " + unknown + "; nothing written"};
 }
 
-// A station imported again (--force) keeps its one line in the list.
-void writeImported(const Station& st, const Options&) {
-    if (isListed(quotedItem(st.stationName))) {
-        writeStationDataFile(st);
-    } else {
-        writeStationFiles(st);
-    }
+// station.json's station, and its name with its state ("BOSTON, MA").
+const json& stationOf(const json& stationFile) {
+    if (!stationFile.is_object() || !stationFile.contains("stations") || !stationFile["stations"].is_array() ||
+        stationFile["stations"].empty())
+        throw Refusal{"station.json: no station in \"stations\""};
+    return stationFile["stations"][0];
+}
+std::string nameWithState(const json& station) {
+    std::string name = textField(station, "name", "station.json");
+    if (station.contains("state") && station["state"].is_string() && !station["state"].get<std::string>().empty())
+        name += ", " + station["state"].get<std::string>();
+    return name;
 }
 
 // The harmonic constants file of DIR: harcon.json, or the one file whose
@@ -219,18 +226,13 @@ int importStation(const Options& options) {
     const json stationFile = readJson(dir, "station.json");
 
     // The station: id (the file name), name, state, position.
-    if (!stationFile.is_object() || !stationFile.contains("stations") || !stationFile["stations"].is_array() ||
-        stationFile["stations"].empty())
-        throw Refusal{"station.json: no station in \"stations\""};
-    const json& station = stationFile["stations"][0];
+    const json& station = stationOf(stationFile);
     const std::string id = textField(station, "id", "station.json");
     if (id.empty() || id.size() > 8 ||
         id.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_-") != std::string::npos)
         throw Refusal{"station.json: station id \"" + id + "\" cannot be a data file name (1 to 8 letters or digits)"};
     const std::string fileName = upperCase(id) + ".TID";
-    std::string name = textField(station, "name", "station.json");
-    if (station.contains("state") && station["state"].is_string() && !station["state"].get<std::string>().empty())
-        name += ", " + station["state"].get<std::string>();
+    const std::string name = nameWithState(station);
     const double latitude = numberField(station, "lat", "station.json");
     const double longitude = numberField(station, "lng", "station.json");
     if (std::fabs(latitude) > 90 || std::fabs(longitude) > 180)
@@ -241,42 +243,25 @@ int importStation(const Options& options) {
     const std::string unitSystem = unitSystemOf(harcon, "harcon.json");
     if (!harcon.contains("HarmonicConstituents") || !harcon["HarmonicConstituents"].is_array())
         throw Refusal{"harcon.json: no \"HarmonicConstituents\" list"};
-    ElementCoefficients unusedCoefficients;
-    std::array<std::string, kConstituents + 1> tableName;
-    readConstantTablesCore(unusedCoefficients, tableName);
-    std::map<std::string, int> indexOf;
-    for (int k = 1; k <= kConstituents; ++k) indexOf[constituentMatchKey(tableName[k])] = k;
-
-    ConstituentArray amplitude{}, epoch{};
-    std::array<bool, kConstituents + 1> seen{};
+    PublishedConstants constants;
     const std::optional<double> offset = standardTimeOffset(station);
-    std::vector<std::string> unknown;
     for (const json& c : harcon["HarmonicConstituents"]) {
         const std::string noaaName = textField(c, "name", "harcon.json constituent");
         const std::string where = "harcon.json constituent " + noaaName;
-        auto it = indexOf.find(constituentMatchKey(noaaName));
-        if (it == indexOf.end()) {
-            unknown.push_back(noaaName);
-            continue;
-        }
-        const int k = it->second;
-        if (seen[k]) throw Refusal{"harcon.json: constituent " + tableName[k] + " is given twice"};
-        seen[k] = true;
-        amplitude[k] = numberField(c, "amplitude", where);
-        epoch[k] = epochOf(c, amplitude[k], offset, where);
-        if (amplitude[k] < 0 || !fitsStationFilePicture(amplitude[k]))
-            throw Refusal{where + ": amplitude " + std::to_string(amplitude[k]) +
+        const int k = constants.match(noaaName);
+        if (k == 0) continue;
+        if (constants.given(k))
+            throw Refusal{"harcon.json: constituent " + tableConstituentName(k) + " is given twice"};
+        const double amplitude = numberField(c, "amplitude", where);
+        const double epoch = epochOf(c, amplitude, offset, where);
+        if (!amplitudeFitsStationFile(amplitude))
+            throw Refusal{where + ": amplitude " + std::to_string(amplitude) +
                           " does not fit the station file (0 to 99.999)"};
+        constants.give(k, amplitude, epoch);
     }
-    if (!unknown.empty()) {
-        std::string list;
-        for (const auto& u : unknown) list += (list.empty() ? "" : ", ") + u;
-        throw Refusal{"harcon.json: unknown constituent(s) " + list + "; nothing written"};
-    }
-    std::string missing;
-    for (int k = 1; k <= kConstituents; ++k)
-        if (!seen[k]) missing += (missing.empty() ? "" : ", ") + tableName[k];
-    if (!missing.empty()) throw Refusal{"harcon.json: constituent(s) " + missing + " missing; nothing written"};
+    refuseUnknown(constants);
+    if (const std::string missing = constants.missingNames(); !missing.empty())
+        throw Refusal{"harcon.json: constituent(s) " + missing + " missing; nothing written"};
 
     // Z0: mean sea level, about which the harmonic sum swings, above the chosen datum.
     if (!datums.is_object() || !datums.contains("datums") || !datums["datums"].is_array())
@@ -298,22 +283,19 @@ int importStation(const Options& options) {
         throw Refusal{"Z0 = MSL - " + options.datum + " = " + std::to_string(z0) +
                       " does not fit the station file (-9.999 to 99.999)"};
 
-    refuseExisting(fileName, options);
-
+    ImportFolder folder(options.force, ImportFolder::Mode::single);
     Station st;
+    st.dataFileName = nameToWrite(folder, fileName);
     st.Z0 = z0;
-    for (int k = 1; k <= kConstituents; ++k) {
-        st.stationAmplitude[k] = amplitude[k];
-        // To the tenth the file keeps, then into one turn, so 359.96 is 0.0.
-        st.stationEpoch[k] = amplitude[k] == 0 ? 0 : reduce360(std::round(epoch[k] * 10) / 10);
-    }
+    constants.storeIn(st);
+    roundEpochsForStationFile(st);
     st.unitSystem = unitSystem;
-    st.dataFileName = fileName;
     st.stationName = buildStationLine(stationLineText(name), latitude, longitude, fileName);
     st.timeZone = timeZoneOf(station);
-    const bool listedBefore = isListed(st.stationName);
+    const bool listedBefore = folder.listed(st);
 
-    writeImported(st, options);
+    folder.write(st);
+    folder.finish();
     std::printf("%s: %s, 37 constituents in %s, Z0 = %.3f (MSL - %s)%s\n", fileName.c_str(),
                 cp437ToUtf8(stationLineText(name).substr(0, 40)).c_str(), unitSystem == "METRIC" ? "metres" : "feet",
                 z0, upperCase(options.datum).c_str(), listedBefore ? "" : ", added to STALIST.T&C");
@@ -354,51 +336,37 @@ int importCurrentStation(const Options& options, const json& harcon) {
         throw Refusal{"harcon.json: no bin " + std::to_string(bin) + "; the bins are " + bins};
     }
 
-    ElementCoefficients unusedCoefficients;
-    std::array<std::string, kConstituents + 1> tableName;
-    readConstantTablesCore(unusedCoefficients, tableName);
-    std::map<std::string, int> indexOf;
-    for (int k = 1; k <= kConstituents; ++k) indexOf[constituentMatchKey(tableName[k])] = k;
-
     Station st;
     st.KTIDTYP = 1;
     st.unitSystem = "ENGLISH";
-    std::array<bool, kConstituents + 1> seen{};
+    PublishedConstants constants(kCmPerSecondPerKnot);
     std::optional<double> azimuth, meanFlow;
-    std::vector<std::string> unknown;
     for (const json& c : all) {
         if (static_cast<int>(numberField(c, "binNbr", "harcon.json constituent")) != bin) continue;
         const std::string noaaName = textField(c, "constituentName", "harcon.json constituent");
         const std::string where = "harcon.json constituent " + noaaName + " of bin " + std::to_string(bin);
-        auto it = indexOf.find(constituentMatchKey(noaaName));
-        if (it == indexOf.end()) {
-            unknown.push_back(noaaName);
-            continue;
-        }
-        const int k = it->second;
-        if (seen[k])
-            throw Refusal{"harcon.json: constituent " + tableName[k] + " is given twice in bin " + std::to_string(bin)};
-        seen[k] = true;
-        const double knots = numberField(c, "majorAmplitude", where) / kCmPerSecondPerKnot;
-        if (knots < 0 || !fitsStationFilePicture(knots))
+        const int k = constants.match(noaaName);
+        if (k == 0) continue;
+        if (constants.given(k))
+            throw Refusal{"harcon.json: constituent " + tableConstituentName(k) + " is given twice in bin " +
+                          std::to_string(bin)};
+        const double knots = constants.inStationUnits(numberField(c, "majorAmplitude", where));
+        if (!amplitudeFitsStationFile(knots))
             throw Refusal{where + ": amplitude does not fit the station file (0 to 99.999 knots)"};
-        st.stationAmplitude[k] = knots;
-        // Epochs on the local standard meridian, to the tenth the file keeps.
-        st.stationEpoch[k] = knots == 0 ? 0 : reduce360(std::round(numberField(c, "majorPhase", where) * 10) / 10);
+        // Epochs on the local standard meridian (a constituent of amplitude 0 needs none).
+        constants.give(k, knots, knots == 0 ? 0 : numberField(c, "majorPhase", where));
         const double a = numberField(c, "azi", where), m = numberField(c, "majorMeanSpeed", where);
         if ((azimuth && *azimuth != a) || (meanFlow && *meanFlow != m))
             throw Refusal{where + ": the bin's azimuth or mean flow differs between constituents"};
         azimuth = a;
         meanFlow = m;
     }
-    if (!unknown.empty()) {
-        std::string list;
-        for (const auto& u : unknown) list += (list.empty() ? "" : ", ") + u;
-        throw Refusal{"harcon.json: unknown constituent(s) " + list + "; nothing written"};
-    }
+    refuseUnknown(constants);
     // NOAA leaves out the constituents it did not analyse: they are 0 here.
-    if (!seen[1]) throw Refusal{"harcon.json: no M2 in bin " + std::to_string(bin) + "; nothing written"};
-    st.Z0 = *meanFlow / kCmPerSecondPerKnot;
+    if (!constants.given(1)) throw Refusal{"harcon.json: no M2 in bin " + std::to_string(bin) + "; nothing written"};
+    constants.storeIn(st);
+    roundEpochsForStationFile(st);
+    st.Z0 = constants.inStationUnits(*meanFlow);
     if (!fitsStationFilePicture(st.Z0)) throw Refusal{"harcon.json: the mean flow does not fit the station file"};
     st.floodAzimuth = reduce360(*azimuth);
     st.ebbAzimuth = reduce360(*azimuth + 180);
@@ -409,14 +377,9 @@ int importCurrentStation(const Options& options, const json& harcon) {
     std::error_code ec;
     if (fs::is_regular_file(dir / "station.json", ec)) {
         const json stationFile = readJson(dir, "station.json");
-        if (!stationFile.is_object() || !stationFile.contains("stations") || !stationFile["stations"].is_array() ||
-            stationFile["stations"].empty())
-            throw Refusal{"station.json: no station in \"stations\""};
-        const json& station = stationFile["stations"][0];
+        const json& station = stationOf(stationFile);
         id = textField(station, "id", "station.json");
-        name = textField(station, "name", "station.json");
-        if (station.contains("state") && station["state"].is_string() && !station["state"].get<std::string>().empty())
-            name += ", " + station["state"].get<std::string>();
+        name = nameWithState(station);
         latitude = numberField(station, "lat", "station.json");
         longitude = numberField(station, "lng", "station.json");
         st.timeZone = timeZoneOf(station);
@@ -435,15 +398,15 @@ int importCurrentStation(const Options& options, const json& harcon) {
     const std::string stem = tcdFileStem(id + "_" + std::to_string(bin));
     if (stem.empty()) throw Refusal{"station id \"" + id + "\" cannot be a data file name"};
     const std::string fileName = stem + ".CUR";
-    refuseExisting(fileName, options);
-    st.dataFileName = fileName;
+    ImportFolder folder(options.force, ImportFolder::Mode::single);
+    st.dataFileName = nameToWrite(folder, fileName);
     st.stationName = buildStationLine(shown, latitude, longitude, fileName);
-    const bool listedBefore = isListed(st.stationName);
-    writeImported(st, options);
+    const bool listedBefore = folder.listed(st);
+    folder.write(st);
+    folder.finish();
     std::printf("%s: %s, %s constituents of bin %d (%.1f m) in knots, flood %g\xC2\xB0, ebb %g\xC2\xB0, Z0 = %.3f%s\n",
-                fileName.c_str(), cp437ToUtf8(shown).c_str(),
-                std::to_string(std::count(seen.begin(), seen.end(), true)).c_str(), bin, depthOfBin[bin],
-                st.floodAzimuth, st.ebbAzimuth, st.Z0, listedBefore ? "" : ", added to STALIST.T&C");
+                fileName.c_str(), cp437ToUtf8(shown).c_str(), std::to_string(constants.count()).c_str(), bin,
+                depthOfBin[bin], st.floodAzimuth, st.ebbAzimuth, st.Z0, listedBefore ? "" : ", added to STALIST.T&C");
     return 0;
 }
 

@@ -19,7 +19,9 @@
 #include "SELKOX/selkox.h"
 #include "catalog/catalog.h"
 #include "driver.h"
-#include "tcd/importtcd.h"
+#include "import/conversion.h"
+#include "import/importtcd.h"
+#include "import/naming.h"
 
 namespace selko::test {
 namespace {

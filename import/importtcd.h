@@ -1,15 +1,16 @@
 // selko import-tcd: every station of a harmonics database in libtcd's format
 // (Debian's xtide-data: NOAA's harmonic constants and subordinate-station
-// offsets) written as ordinary station files and STALIST.T&C lines, through
-// the writer of menu H. Reference stations are taken as they are, their
-// epochs moved to the local standard meridian; subordinate stations go
-// through menu H's differences conversion. Tests: tests/test_importtcd.cpp.
+// offsets) written as ordinary station files and STALIST.T&C lines. Reference
+// stations go through the importers' conversion (import/conversion.h), their
+// epochs moved to the local standard meridian; subordinate stations through
+// menu H's differences conversion. The database is read by
+// import/tcdreader.h, names made by import/naming.h, the yearly means by
+// import/means.h. Tests: tests/test_importtcd.cpp.
 #pragma once
+#include <cstddef>
 #include <map>
 #include <optional>
 #include <string>
-
-#include "station/station.h"
 
 namespace selko {
 
@@ -21,10 +22,6 @@ inline constexpr const char* kTcdCredit =
     "Station data: NOAA harmonic constants, public domain, from the harmonics-dwf-20191229-free\n"
     "database distributed with XTide (David Flater). NOT FOR NAVIGATION: predictions are\n"
     "astronomical; check them against official tables before relying on them.";
-
-// selko import-tcd [FILE.tcd] [--force] [--name TEXT] [--kind tide|current]
-//                  [--type reference|subordinate] [--verbose]
-int runImportTcd(int argc, char** argv);
 
 struct TcdImportOptions {
     std::string file = kDefaultTcdFile;
@@ -42,29 +39,5 @@ struct TcdImportSummary {
 // The conversion into the working folder, without printing; nullopt when the
 // database cannot be read. Raises BasicError when a file cannot be written.
 std::optional<TcdImportSummary> importTcd(const TcdImportOptions& options);
-
-// A database station name (code page 437) fitted to `width` columns: the
-// first part of the name, as many of the following parts as fit, then the
-// state or country (US states by their postal code) and the depth of a
-// current bin, which are always kept.
-std::string fitStationName(const std::string& name, size_t width = 40);
-
-// The 8-character stem of a data file name from a NOS id: "8443970",
-// "ACT1616_1" -> "ACT16161", "PUG1515_12" -> "PU151512"; "" when the id gives
-// no usable name (the caller then makes one).
-std::string tcdFileStem(const std::string& stationId);
-
-// The standard (winter) offset from UTC of an IANA zone, in hours; NaN when
-// the zone is unknown.
-double standardOffsetHours(const std::string& zone);
-
-// The mean of the highs and of the lows (tide station: high and low waters;
-// current station: maximum floods and maximum ebbs, the ebbs as positive
-// speeds) over the calendar year `year`, from the station's own constants.
-struct YearMeans {
-    double meanHigh = 0, meanLow = 0;
-    size_t highs = 0, lows = 0;
-};
-YearMeans meanHighsAndLows(const Station& station, int year);
 
 }  // namespace selko

@@ -1,0 +1,46 @@
+// The working folder as the importers write their stations into it: which
+// names it holds already (any case) and which station lines STALIST.T&C
+// holds, read once when an import begins, and every station written through
+// the one writer (station/stationfile.h). A station file already there is
+// replaced only with --force; a station already listed keeps its one line.
+// Tests: tests/test_importnoaa.cpp (ReplacesAStationFileOnlyWithForce),
+// tests/test_importtcd.cpp (TcdImportAgain).
+#pragma once
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+
+#include "station/stationfile.h"
+
+namespace selko {
+
+class ImportFolder {
+public:
+    // single: one station, its data file synced on its own and its line
+    // appended at once (import-noaa). batch: thousands of stations, the
+    // lines appended and the folder synced once by finish() (import-tcd).
+    enum class Mode { single, batch };
+    ImportFolder(bool force, Mode mode);
+
+    // The name under which a station's data file `fileName` is written: the
+    // entry of that name already there, any case (the exact spelling
+    // first), or fileName itself; nullopt when one is there and replacing
+    // it was not asked for (--force).
+    std::optional<std::string> nameToWrite(const std::string& fileName) const;
+    // Whether STALIST.T&C holds the station's line already.
+    bool listed(const Station& station) const;
+    // The station's data file (its dataFileName), and its line unless listed.
+    void write(const Station& station);
+    // batch: the new lines appended to STALIST.T&C and the folder synced.
+    void finish();
+
+private:
+    bool force_;
+    Mode mode_;
+    std::set<std::string> names_;                 // the folder's entries as spelt
+    std::map<std::string, std::string> byUpper_;  // upper-case name -> an entry of it
+    StationBatch list_;                           // the lines listed; batch: those to append
+};
+
+}  // namespace selko

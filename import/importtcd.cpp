@@ -1,0 +1,403 @@
+// selko import-tcd: the stations of a libtcd harmonics database as station
+// files: which stations, their references and subordinates, the summary.
+// Tests: tests/test_importtcd.cpp; benchmark: BM_importTcd.
+#include "import/importtcd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "TIDCONX/core/conversion.h"
+#include "TRIGFNCT/trigfnct.h"
+#include "import/conversion.h"
+#include "import/import.h"
+#include "import/importfolder.h"
+#include "import/means.h"
+#include "import/naming.h"
+#include "import/tcdreader.h"
+#include "platform/base.h"
+
+namespace selko {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kImportTcdUsage[] =
+    "usage: selko import-tcd [FILE.tcd] [--force] [--name TEXT] [--kind tide|current]\n"
+    "                        [--type reference|subordinate] [--verbose]\n"
+    "\n"
+    "  Writes a station file and a STALIST.T&C line in the current folder for every\n"
+    "  station of a libtcd harmonics database (default: the database of Debian's\n"
+    "  xtide-data package). Subordinate stations are converted from their offsets\n"
+    "  like menu H's differences; stations that cannot be converted soundly are\n"
+    "  refused with their reason, and the counts are printed at the end.\n"
+    "\n"
+    "  --force       replace existing station files of the same name\n"
+    "  --name TEXT   only stations whose name or NOS id contains TEXT (any case)\n"
+    "  --kind K      only tide or only current stations\n"
+    "  --type T      only reference or only subordinate stations\n"
+    "  --verbose     list every refused station with its reason\n";
+
+// The year whose highs and lows give a reference station's mean levels and
+// mean maximum speeds: the one after the database's date (December 2019).
+constexpr int kMeansYear = 2020;
+
+// The station's name on the station line (code page 437, upper case).
+std::string stationNameOf(const TcdRecord& r) { return stationNameFromLatin1(r.name); }
+
+// The standard offset (hours) of the station's zone; nullopt with the reason
+// when the system does not know the zone.
+std::optional<double> standardOffsetOf(const TcdRecord& r, std::string& reason) {
+    const double hours = standardOffsetHours(r.zone);
+    if (std::isnan(hours)) {
+        reason = "time zone unknown to this system";
+        return std::nullopt;
+    }
+    return hours;
+}
+
+class Importer {
+public:
+    explicit Importer(const TcdImportOptions& o) : options_(o) {}
+    // nullopt when the database cannot be read.
+    std::optional<TcdImportSummary> run();
+
+private:
+    // The reference station converted (cached); nullopt with the reason set
+    // when it cannot be.
+    const std::optional<Station>& reference(int number);
+    std::optional<Station> convertReference(const TcdRecord& r, std::string& reason);
+    std::optional<Station> convertSubordinate(const TcdRecord& r, std::string& reason);
+    const YearMeans& meansOf(int referenceNumber);
+    bool selected(const TcdRecord& r) const;
+    std::string fileNameFor(const TcdRecord& r);
+    void refuse(const TcdRecord& r, const std::string& reason);
+
+    TcdImportOptions options_;
+    TcdDatabase db_;
+    std::set<std::string> referenceIds_;
+    std::map<int, std::optional<Station>> references_;
+    std::map<int, std::string> referenceRefusal_;
+    std::map<int, YearMeans> means_;
+    ConstituentArray speed_{};  // radians per hour, as menu H's conversion takes them
+    FileNamesOfRun fileNames_;
+    std::map<std::string, size_t> refusals_;
+    std::map<std::string, size_t> converted_;
+    size_t twins_ = 0;
+};
+
+std::optional<Station> Importer::convertReference(const TcdRecord& r, std::string& reason) {
+    Station st;
+    if (r.levelUnits == "feet" || r.levelUnits == "meters") {
+        st.KTIDTYP = 0;
+        st.unitSystem = r.levelUnits == "meters" ? "METRIC" : "ENGLISH";
+    } else if (r.levelUnits == "knots" || r.levelUnits == "knots^2") {
+        st.KTIDTYP = r.levelUnits == "knots" ? 1 : 2;
+        st.unitSystem = "ENGLISH";
+        // Never a direction the data does not have (the header would show 361).
+        if (!r.hasFloodAndEbbDirections()) {
+            reason = "current without a flood and ebb direction";
+            return std::nullopt;
+        }
+        st.floodAzimuth = r.maxDirection;
+        st.ebbAzimuth = r.minDirection;
+    } else {
+        reason = "level units neither feet, metres, knots nor knots squared";
+        return std::nullopt;
+    }
+    const std::optional<double> zoneHours = standardOffsetOf(r, reason);
+    if (!zoneHours) return std::nullopt;
+    PublishedConstants constants;
+    for (size_t j = 0; j < r.amplitude.size(); ++j) {
+        // The database lists every constituent it knows at every reference:
+        // those of amplitude 0 are not the station's.
+        if (r.amplitude[j] == 0) continue;
+        const int k = constants.match(db_.constituentNames[j]);
+        if (k == 0) continue;
+        // Epochs on the local standard meridian: kappa' = kappa + sigma (zL - zTCD).
+        constants.give(k, r.amplitude[j],
+                       reduce360(carriedEpoch(r.epoch[j], db_.constituentSpeeds[j], *zoneHours - r.zoneOffsetHours)));
+    }
+    if (!constants.unknownNames().empty()) {
+        reason = "constituents beyond the program's 37";
+        return std::nullopt;
+    }
+    if (constants.count() == 0) {
+        reason = "no constituents";
+        return std::nullopt;
+    }
+    constants.storeIn(st);
+    st.Z0 = r.datumOffset;
+    st.timeZone = r.zone;
+    return st;
+}
+
+const YearMeans& Importer::meansOf(int referenceNumber) {
+    auto it = means_.find(referenceNumber);
+    if (it == means_.end())
+        it = means_.emplace(referenceNumber, meanHighsAndLows(*reference(referenceNumber), kMeansYear)).first;
+    return it->second;
+}
+
+const std::optional<Station>& Importer::reference(int number) {
+    auto it = references_.find(number);
+    if (it != references_.end()) return it->second;
+    std::string reason;
+    std::optional<Station> st;
+    if (number >= 0 && static_cast<size_t>(number) < db_.records.size() && db_.records[number].reference)
+        st = convertReference(db_.records[number], reason);
+    else
+        reason = "no such reference station";
+    referenceRefusal_[number] = reason;
+    return references_.emplace(number, std::move(st)).first->second;
+}
+
+std::optional<Station> Importer::convertSubordinate(const TcdRecord& r, std::string& reason) {
+    const std::optional<Station>& ref = reference(r.referenceNumber);
+    if (!ref) {
+        reason = "its reference station is refused";
+        return std::nullopt;
+    }
+    const std::optional<double> zoneHours = standardOffsetOf(r, reason);
+    if (!zoneHours) return std::nullopt;
+    // A subordinate in another standard time than its reference: its
+    // events, moved by the offsets, are read on its own clock.
+    const double zoneDifference = *zoneHours - standardOffsetHours(ref->timeZone);
+    Differences d;
+    d.highTimeDifference = r.maxTimeAdd + zoneDifference;
+    d.lowTimeDifference = r.minTimeAdd + zoneDifference;
+    // A multiplier of 0 means none was given.
+    const double highMultiply = r.maxLevelMultiply == 0 ? 1 : r.maxLevelMultiply;
+    const double lowMultiply = r.minLevelMultiply == 0 ? 1 : r.minLevelMultiply;
+    Station st = *ref;
+    if (ref->isTide()) {
+        if (r.isCurrent()) {
+            reason = "a current station on a tide reference";
+            return std::nullopt;
+        }
+        // Additive offsets in the reference's unit.
+        double scale = 1;
+        if (r.levelUnits == "meters" && ref->unitSystem == "ENGLISH") scale = 1 / kMetresPerFoot;
+        if (r.levelUnits == "feet" && ref->unitSystem == "METRIC") scale = kMetresPerFoot;
+        if (highMultiply == 1 && lowMultiply == 1) {
+            d.highHeightDifference = r.maxLevelAdd * scale;
+            d.lowHeightDifference = r.minLevelAdd * scale;
+        } else {
+            // Ratios: the reference's mean high and low water of a year, moved
+            // as the offsets say, give the ranges and the mean tide levels.
+            const YearMeans& m = meansOf(r.referenceNumber);
+            if (m.highs == 0 || m.lows == 0) {
+                reason = "no highs and lows at the reference in a year";
+                return std::nullopt;
+            }
+            const double subHigh = highMultiply * m.meanHigh + r.maxLevelAdd * scale;
+            const double subLow = lowMultiply * m.meanLow + r.minLevelAdd * scale;
+            d.ratio = true;
+            d.subordinateRange = subHigh - subLow;
+            d.referenceRange = m.meanHigh - m.meanLow;
+            d.subordinateMeanTideLevel = (subHigh + subLow) / 2;
+            d.referenceMeanTideLevel = (m.meanHigh + m.meanLow) / 2;
+        }
+    } else {
+        if (!r.isCurrent()) {
+            reason = "a tide station on a current reference";
+            return std::nullopt;
+        }
+        if (!r.hasFloodAndEbbDirections()) {
+            reason = "current without a flood and ebb direction";
+            return std::nullopt;
+        }
+        const YearMeans& m = meansOf(r.referenceNumber);
+        if (m.highs == 0 || m.lows == 0) {
+            reason = "no floods and ebbs at the reference in a year";
+            return std::nullopt;
+        }
+        d.floodSpeed = highMultiply * m.meanHigh + r.maxLevelAdd;
+        d.ebbSpeed = lowMultiply * m.meanLow + r.minLevelAdd;
+        d.floodAzimuth = r.maxDirection;
+        d.ebbAzimuth = r.minDirection;
+        d.referenceFloodSpeed = m.meanHigh;
+        d.referenceEbbSpeed = m.meanLow;
+    }
+    const DifferencesOutcome outcome = convertDifferences(st, speed_, d);
+    if (!outcome.refusal.empty()) {
+        std::string why = outcome.refusal;
+        std::transform(why.begin(), why.end(), why.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
+        reason = why;
+        return std::nullopt;
+    }
+    if (!outcome.note.empty()) {
+        reason = "mean tide level could not be converted";
+        return std::nullopt;
+    }
+    st.timeZone = r.zone;
+    return st;
+}
+
+bool Importer::selected(const TcdRecord& r) const {
+    if (options_.kind == "tide" && r.isCurrent()) return false;
+    if (options_.kind == "current" && !r.isCurrent()) return false;
+    if (options_.type == "reference" && !r.reference) return false;
+    if (options_.type == "subordinate" && r.reference) return false;
+    if (!options_.name.empty()) {
+        const std::string wanted = upperCase(options_.name);
+        if (stationNameOf(r).find(wanted) == std::string::npos && upperCase(r.id).find(wanted) == std::string::npos)
+            return false;
+    }
+    return true;
+}
+
+std::string Importer::fileNameFor(const TcdRecord& r) {
+    std::string stem = tcdFileStem(r.id);
+    if (stem.empty()) stem = "T" + std::to_string(r.number);
+    return fileNames_.take(stem, r.isCurrent() ? ".CUR" : ".TID");
+}
+
+void Importer::refuse(const TcdRecord& r, const std::string& reason) {
+    ++refusals_[reason];
+    if (options_.verbose)
+        std::fprintf(stderr, "refused %s (%s): %s\n", r.id.c_str(), cp437ToUtf8(stationNameOf(r)).c_str(),
+                     reason.c_str());
+}
+
+std::optional<TcdImportSummary> Importer::run() {
+    std::optional<TcdDatabase> db = readTcdDatabase(options_.file);
+    if (!db) return std::nullopt;
+    db_ = std::move(*db);
+    for (const TcdRecord& r : db_.records)
+        if (r.reference) referenceIds_.insert(r.id);
+    {
+        // The speeds of menu H's conversion, taken at its instant.
+        AstroElements astro;
+        computeAstronomicalElementsCore(constantTables().coefficients, kConversionInstant, kConversionInstant, astro);
+        ConstituentFactors factors;
+        ConstituentArray none{};
+        computeConstituentFactorsCore(astro, none, none, 0, factors);
+        speed_ = factors.constituentSpeed;
+    }
+    ImportFolder folder(options_.force, ImportFolder::Mode::batch);
+
+    for (const TcdRecord& r : db_.records) {
+        if (!selected(r)) continue;
+        // A subordinate that repeats a reference station under its NOS id
+        // ("(sub)" twins) is left out: the reference itself is converted.
+        if (!r.reference && referenceIds_.count(r.id)) {
+            ++twins_;
+            continue;
+        }
+        std::string reason;
+        std::optional<Station> st;
+        if (r.reference) {
+            st = reference(r.number);
+            reason = referenceRefusal_[r.number];
+        } else {
+            st = convertSubordinate(r, reason);
+        }
+        if (!st) {
+            refuse(r, reason);
+            continue;
+        }
+        roundEpochsForStationFile(*st);
+        if (!fitsStationFile(*st)) {
+            refuse(r, "values too large for the station file");
+            continue;
+        }
+        const std::string fileName = fileNameFor(r);
+        const std::optional<std::string> name = folder.nameToWrite(fileName);
+        if (!name) {
+            refuse(r, "a file of that name exists (--force replaces it)");
+            continue;
+        }
+        st->dataFileName = *name;
+        st->stationName = buildStationLine(fitStationName(stationNameOf(r)), r.latitude, r.longitude, fileName);
+        folder.write(*st);
+        ++converted_[std::string(r.isCurrent() ? "current" : "tide") + (r.reference ? " references" : " subordinates")];
+    }
+    folder.finish();
+
+    return TcdImportSummary{converted_, refusals_, twins_};
+}
+
+}  // namespace
+
+std::optional<TcdImportSummary> importTcd(const TcdImportOptions& options) { return Importer(options).run(); }
+
+namespace {
+
+void printSummary(TcdImportSummary& summary) {
+    size_t converted = 0, refused = 0;
+    for (const auto& [k, n] : summary.converted) converted += n;
+    for (const auto& [k, n] : summary.refusals) refused += n;
+    std::printf("converted %zu stations:", converted);
+    for (const char* kind : {"tide references", "current references", "tide subordinates", "current subordinates"})
+        std::printf(" %zu %s%s", summary.converted[kind], kind,
+                    std::string(kind) == "current subordinates" ? "\n" : ",");
+    if (summary.twins)
+        std::printf("left out %zu subordinate twins of reference stations (same NOS id)\n", summary.twins);
+    std::printf("refused %zu stations:\n", refused);
+    std::vector<std::pair<size_t, std::string>> byCount;
+    for (const auto& [k, n] : summary.refusals) byCount.emplace_back(n, k);
+    std::sort(byCount.rbegin(), byCount.rend());
+    for (const auto& [n, k] : byCount) std::printf("%7zu  %s\n", n, k.c_str());
+    std::printf("%s\n", kTcdCredit);
+}
+
+}  // namespace
+
+int runImportTcd(int argc, char** argv) {
+    TcdImportOptions o;
+    bool fileGiven = false;
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](std::string& into) {
+            if (i + 1 >= argc) return false;
+            into = argv[++i];
+            return true;
+        };
+        if (a == "--help" || a == "-h") {
+            std::fputs(kImportTcdUsage, stdout);
+            return 0;
+        } else if (a == "--force") {
+            o.force = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
+        } else if (a == "--name" && value(o.name) && !o.name.empty()) {
+        } else if (a == "--kind" && value(o.kind) && (o.kind == "tide" || o.kind == "current")) {
+        } else if (a == "--type" && value(o.type) && (o.type == "reference" || o.type == "subordinate")) {
+        } else if (!a.empty() && a[0] != '-' && !fileGiven) {
+            o.file = a;
+            fileGiven = true;
+        } else {
+            std::fprintf(stderr, "selko import-tcd: unexpected or incomplete argument '%s'\n%s", a.c_str(),
+                         kImportTcdUsage);
+            return 2;
+        }
+    }
+    std::error_code ec;
+    if (!fs::is_regular_file(o.file, ec)) {
+        std::fprintf(stderr, "selko import-tcd: no harmonics database %s (Debian: apt-get install xtide-data)\n",
+                     o.file.c_str());
+        return 1;
+    }
+    try {
+        std::optional<TcdImportSummary> summary = importTcd(o);
+        if (!summary) {
+            std::fprintf(stderr, "selko import-tcd: cannot read the harmonics database %s\n", o.file.c_str());
+            return 1;
+        }
+        printSummary(*summary);
+        return 0;
+    } catch (const BasicError& e) {
+        std::fprintf(stderr, "selko import-tcd: %s\n", e.detail.c_str());
+    }
+    return 1;
+}
+
+}  // namespace selko
