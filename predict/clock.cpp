@@ -1,9 +1,8 @@
 // The clocks of predict's output: the station's local civil time (daylight
-// saving from the IANA time-zone database, through Howard Hinnant's date
-// library on the system's tzdata), its local standard time, and UTC.
+// saving from the IANA time-zone database, station/zone.h), its local
+// standard time, and UTC.
 // Tests: tests/test_predict.cpp (the weeks around the 2026 changes).
 #include <date/date.h>
-#include <date/tz.h>
 
 #include <cmath>
 #include <cstdio>
@@ -16,9 +15,6 @@
 namespace selko {
 
 namespace {
-
-using Seconds = std::chrono::seconds;
-using SysSeconds = date::sys_time<Seconds>;
 
 // +hh:mm (hours taken modulo 100, as the two places allow).
 std::string offsetText(long long seconds) {
@@ -61,14 +57,8 @@ long long daysOf(const CivilDate& d) {
 StationClock::StationClock(const Station& station, TimeMode requested, double startJulianDate, std::string& notice)
     : mode_(requested) {
     epochStandardSeconds_ = std::llround((startJulianDate - kUnixEpochJulianDate) * 86400);
-    if (!station.timeZone.empty()) {
-        try {
-            zone_ = date::locate_zone(station.timeZone);
-            zoneName_ = station.timeZone;
-        } catch (const std::exception&) {
-            zone_ = nullptr;
-        }
-    }
+    zone_ = Zone::load(station.timeZone);
+    if (zone_) zoneName_ = station.timeZone;
     if (!zone_) {
         if (requested != TimeMode::Standard)
             notice = "the time zone of " + station.dataFileName + " is " +
@@ -80,7 +70,7 @@ StationClock::StationClock(const Station& station, TimeMode requested, double st
     }
     // The standard offset at 0 h of the first day (a zone does not change
     // its standard time within a prediction interval in practice).
-    standardOffsetSeconds_ = *standardOffsetSeconds(zoneName_, epochStandardSeconds_);
+    standardOffsetSeconds_ = zone_->standardOffset(epochStandardSeconds_);
 }
 
 namespace {
@@ -119,11 +109,11 @@ StationClock::Stamp StationClock::stamp(long long second) const {
         // Events come in order: the period found for the last one serves
         // until its end, so the zone database is asked once per change.
         if (!(periodBegin_ <= utc && utc < periodEnd_)) {
-            const auto info = zone_->get_info(SysSeconds{Seconds{utc}});
-            periodBegin_ = info.begin.time_since_epoch().count();
-            periodEnd_ = info.end.time_since_epoch().count();
-            periodOffset_ = info.offset.count();
-            periodAbbreviation_ = info.abbrev;
+            const Zone::Period period = zone_->periodAt(utc);
+            periodBegin_ = period.begin;
+            periodEnd_ = period.end;
+            periodOffset_ = period.offset;
+            periodAbbreviation_ = period.abbreviation;
         }
         offset = periodOffset_;
         shown = utc + offset;
@@ -197,16 +187,16 @@ std::optional<double> StationClock::hoursOf(const CivilDate& d, double secondsOf
     } else if (mode_ == TimeMode::Standard) {
         utc = day + whole - standardOffsetSeconds_;
     } else {
-        const date::local_seconds local{Seconds{day + whole}};
-        const auto info = zone_->get_info(local);
-        if (info.result == date::local_info::nonexistent) {
+        long long transition = 0;
+        // An hour repeated by the end of daylight saving: the first.
+        const auto instant = zone_->utcOfLocal(day + whole, &transition);
+        if (instant) {
+            utc = *instant;
+        } else {
             // Midnight itself can be skipped (a change at 0 h): the day then
             // begins at the change.
             if (secondsOfDay != 0.0) return std::nullopt;
-            utc = info.first.end.time_since_epoch().count();
-        } else {
-            // An hour repeated by the end of daylight saving: the first.
-            utc = day + whole - info.first.offset.count();
+            utc = transition;
         }
     }
     const long long engineUtc = epochStandardSeconds_ - standardOffsetSeconds_;

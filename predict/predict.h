@@ -18,10 +18,7 @@
 
 #include "DATEPRCS/core/calendar.h"
 #include "station/predictor.h"
-
-namespace date {
-class time_zone;
-}
+#include "station/zone.h"
 
 namespace selko {
 
@@ -49,7 +46,7 @@ public:
     StationClock(const Station& station, TimeMode requested, double startJulianDate, std::string& notice);
 
     TimeMode mode() const { return mode_; }
-    bool zoneKnown() const { return zone_ != nullptr; }
+    bool zoneKnown() const { return zone_.has_value(); }
     const std::string& zoneName() const { return zoneName_; }
 
     struct Stamp {
@@ -75,7 +72,7 @@ public:
 
 private:
     TimeMode mode_;
-    const date::time_zone* zone_ = nullptr;
+    std::optional<Zone> zone_;
     std::string zoneName_;
     long long standardOffsetSeconds_ = 0;
     long long epochStandardSeconds_ = 0;  // 0 h of the first day, standard time, as seconds since 1970-01-01 0 h

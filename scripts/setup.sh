@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev nlohmann-json3-dev
           tmux dpkg-dev man-db clang libclang-rt-14-dev
-          libcairo2-dev libpng-dev libfontconfig-dev fonts-dejavu-core libhowardhinnant-date-dev tzdata pkg-config
+          libcairo2-dev libpng-dev libfontconfig-dev fonts-dejavu-core libhowardhinnant-date-dev libabsl-dev tzdata pkg-config
           libical-dev xtide-data libtcd-dev clang-format)
 missing=()
 for p in "${packages[@]}"; do
