@@ -282,3 +282,54 @@ TEST_P(NoaaAccuracy, HourlyHeightsMatchThePublishedOnes) {
 }
 
 }  // namespace
+
+namespace {
+
+// "2026-08-15T04:12Z" or "2026-08-15 04:12" -> minutes since 1970, by hand.
+long long utcMinute(const std::string& t) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    EXPECT_EQ(std::sscanf(t.c_str(), "%d-%d-%d%*c%d:%d", &y, &mo, &d, &h, &mi), 5) << t;
+    return std::llround((julianDateOf(y, mo, d) - 2440587.5) * 1440) + h * 60 + mi;
+}
+
+}  // namespace
+
+// What a user gets from `selko predict` with no option but the dates (the
+// year convention) holds the same bounds against NOAA's published highs and
+// lows: every one listed, within a minute and 2 mm, at all eight stations.
+TEST(NoaaAccuracyOfPredict, DefaultOutputMatchesThePublishedHighsAndLows) {
+    const fs::path work = selko::test::makeTempDir("noaa-predict");
+    size_t matched = 0;
+    for (const char* id : kStations) {
+        const fs::path dir = kNoaaData / id;
+        const std::string import =
+            "cd '" + work.string() + "' && '" + SELKO_BINARY + "' import-noaa '" + dir.string() + "' > /dev/null";
+        ASSERT_EQ(std::system(import.c_str()), 0) << id;
+        for (const fs::path& file : weekFiles(dir, "hilo_")) {
+            const std::string from = file.filename().string().substr(5, 10);
+            const std::string to = file.filename().string().substr(16, 10);
+            const std::string run = "cd '" + work.string() + "' && '" + SELKO_BINARY + "' predict " + id + " --from " +
+                                    from + " --to " + to + " --time utc --format json > .out";
+            ASSERT_EQ(std::system(run.c_str()), 0) << id;
+            const json ours = json::parse(selko::test::readFile(work / ".out"));
+            const json published = readJson(file);
+            for (const json& p : published.at("predictions")) {
+                const long long minute = utcMinute(p["t"].get<std::string>());
+                const bool high = p["type"] == "H";
+                const double value = std::stod(p["v"].get<std::string>());
+                const json* best = nullptr;
+                for (const json& e : ours)
+                    if ((e["event"] == "high") == high &&
+                        (!best ||
+                         std::llabs(utcMinute(e["time"]) - minute) < std::llabs(utcMinute((*best)["time"]) - minute)))
+                        best = &e;
+                ASSERT_NE(best, nullptr) << id << " " << p["t"];
+                EXPECT_LE(std::llabs(utcMinute((*best)["time"]) - minute), 1) << id << " " << p["t"];
+                EXPECT_LE(std::fabs((*best)["value"].get<double>() - value), 0.002) << id << " " << p["t"];
+                ++matched;
+            }
+        }
+    }
+    EXPECT_GE(matched, 249u);
+    fs::remove_all(work);
+}
