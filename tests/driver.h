@@ -38,12 +38,79 @@ struct RunResult {
     }
 };
 
-// A fresh, empty working folder for one test.
+// The folders makeTempDir made, removed when the test that made them ends:
+// a folder made inside a test goes with that test, one made outside (a
+// suite's SetUpTestSuite) with its suite, anything left at the end of the
+// program. A failed test (or suite) keeps its folders and says where they
+// are, for a look at what the program wrote.
+class TempDirCleaner : public ::testing::EmptyTestEventListener {
+public:
+    // The one instance, listening from before the first test.
+    static TempDirCleaner& instance() {
+        static TempDirCleaner* dirs = [] {
+            auto* d = new TempDirCleaner;  // the listener list owns it
+            ::testing::UnitTest::GetInstance()->listeners().Append(d);
+            return d;
+        }();
+        return *dirs;
+    }
+
+    void add(const std::filesystem::path& dir) { (inTest_ ? testDirs_ : suiteDirs_).push_back(dir); }
+
+    void OnTestStart(const ::testing::TestInfo&) override { inTest_ = true; }
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        inTest_ = false;
+        release(testDirs_, test.result()->Failed(), std::string(test.test_suite_name()) + "." + test.name());
+    }
+    void OnTestSuiteEnd(const ::testing::TestSuite& suite) override {
+        release(suiteDirs_, suite.Failed(), suite.name());
+    }
+    void OnTestProgramEnd(const ::testing::UnitTest& unit) override {
+        release(testDirs_, unit.Failed(), "the tests");
+        release(suiteDirs_, unit.Failed(), "the tests");
+    }
+
+private:
+    static void release(std::vector<std::filesystem::path>& dirs, bool failed, const std::string& who) {
+        for (const auto& dir : dirs) {
+            if (!std::filesystem::exists(dir)) continue;
+            if (failed) {
+                std::fprintf(stderr, "%s failed: its folder %s is kept\n", who.c_str(), dir.c_str());
+                continue;
+            }
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+            if (ec) {
+                // A test may leave a folder read-only: writable again, then removed.
+                for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+                     !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+                    if (it->is_directory())
+                        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                                     std::filesystem::perm_options::add, ec);
+                std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                             ec);
+                std::filesystem::remove_all(dir, ec);
+            }
+            if (ec) std::fprintf(stderr, "could not remove %s: %s\n", dir.c_str(), ec.message().c_str());
+        }
+        dirs.clear();
+    }
+
+    bool inTest_ = false;
+    std::vector<std::filesystem::path> testDirs_, suiteDirs_;
+};
+
+// Listening from before main(), so that it sees the first test start.
+inline const bool kTempDirsListen = (TempDirCleaner::instance(), true);
+
+// A fresh, empty working folder for one test, removed when the test ends
+// (TempDirCleaner).
 inline std::filesystem::path makeTempDir(const std::string& tag) {
     static std::mt19937_64 rng{std::random_device{}()};
     auto dir = std::filesystem::temp_directory_path() /
                ("selko-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(rng() % 1000000000));
     std::filesystem::create_directories(dir);
+    TempDirCleaner::instance().add(dir);
     return dir;
 }
 
