@@ -127,24 +127,27 @@ inline std::string readFile(const std::filesystem::path& p) {
 }
 
 // Runs build/selko --headless [extra args] in `dir` with `keys` on standard
-// input. The title and notice screens take the first two keys.
+// input. The title and notice screens take the first two keys. The keys and
+// the screen pass through a folder of their own: `dir` holds only what the
+// program writes, and several tests may run the program in one folder (the
+// TcdImport tests share one import).
 inline RunResult runSelko(const std::filesystem::path& dir, const std::string& keys,
                           const std::vector<std::string>& extraArgs = {"--today", "2026-12-13"},
                           const std::vector<std::string>& env = {}) {
-    auto inPath = dir / ".keys.in";
-    auto outPath = dir / ".screen.out";
+    const auto io = makeTempDir("io");
+    const auto inPath = io / "keys.in";
+    const auto outPath = io / "screen.out";
     writeFile(inPath, keys);
     std::string cmd = "cd '" + dir.string() + "' && ";
     for (const auto& e : env) cmd += e + " ";
     cmd += std::string("'") + SELKO_BINARY + "' --headless";
     for (const auto& a : extraArgs) cmd += " '" + a + "'";
-    cmd += " < .keys.in > .screen.out 2>/dev/null";
+    cmd += " < '" + inPath.string() + "' > '" + outPath.string() + "' 2>/dev/null";
     int rc = std::system(cmd.c_str());
     RunResult r;
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     r.screen = readFile(outPath);
-    std::filesystem::remove(inPath);
-    std::filesystem::remove(outPath);
+    std::filesystem::remove_all(io);
     return r;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -31,13 +32,16 @@ struct CommandResult {
     std::string out;
 };
 
+// The output goes to a folder of its own, not to `dir`: the TcdImport tests
+// read one import folder side by side, and one of them lists it.
 CommandResult runCommand(const fs::path& dir, const std::string& args) {
-    const fs::path outPath = dir / ".command.out";
+    const fs::path io = makeTempDir("import-tcd-out");
+    const fs::path outPath = io / "command.out";
     const std::string cmd =
-        "cd '" + dir.string() + "' && '" + SELKO_BINARY + "' " + args + " > .command.out 2>/dev/null";
+        "cd '" + dir.string() + "' && '" + SELKO_BINARY + "' " + args + " > '" + outPath.string() + "' 2>/dev/null";
     const int rc = std::system(cmd.c_str());
     CommandResult r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readFile(outPath)};
-    fs::remove(outPath);
+    fs::remove_all(io);
     return r;
 }
 
@@ -141,18 +145,40 @@ double angleDifference(double a, double b) {
     return std::min(d, 360 - d);
 }
 
+// The import that ctest's fixture TcdImportOnce made for this ctest run
+// (tests/tcd-import.sh; SELKO_TCD_IMPORT names its folder), so that the
+// five tests, each in a process of its own, share one import of the whole
+// database. None when the tests run without ctest, or when the folder is
+// older than the binary: the suite then imports for itself.
+std::optional<fs::path> fixtureImport() {
+    const char* dir = std::getenv("SELKO_TCD_IMPORT");
+    if (!dir) return std::nullopt;
+    const fs::path status = fs::path(dir) / "import.status";
+    std::error_code ec;
+    const auto made = fs::last_write_time(status, ec);
+    if (ec || made < fs::last_write_time(SELKO_BINARY)) {
+        std::printf("%s is missing or older than %s: importing afresh\n", status.c_str(), SELKO_BINARY);
+        return std::nullopt;
+    }
+    return fs::path(dir);
+}
+
 class TcdImport : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         readConstantTables();
-        dir_ = new fs::path(makeTempDir("import-tcd"));
-        run_ = new CommandResult(runCommand(*dir_, "import-tcd"));
+        if (const auto shared = fixtureImport()) {
+            dir_ = new fs::path(*shared / "stations");
+            run_ = new CommandResult{std::stoi(readFile(*shared / "import.status")), readFile(*shared / "import.out")};
+        } else {
+            dir_ = new fs::path(makeTempDir("import-tcd"));
+            run_ = new CommandResult(runCommand(*dir_, "import-tcd"));
+        }
         db_ = new std::vector<DbStation>(readDatabase(speeds_));
         const auto list = readStationList_();
         for (const auto& l : list) listed_[l.fileName] = l.line;
     }
     static void TearDownTestSuite() {
-        fs::remove_all(*dir_);
         delete dir_;
         delete run_;
         delete db_;
