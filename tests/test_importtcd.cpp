@@ -10,7 +10,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
-#include <optional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -145,29 +144,13 @@ double angleDifference(double a, double b) {
     return std::min(d, 360 - d);
 }
 
-// The import that ctest's fixture TcdImportOnce made for this ctest run
-// (tests/tcd-import.sh; SELKO_TCD_IMPORT names its folder), so that the
-// five tests, each in a process of its own, share one import of the whole
-// database. None when the tests run without ctest, or when the folder is
-// older than the binary: the suite then imports for itself.
-std::optional<fs::path> fixtureImport() {
-    const char* dir = std::getenv("SELKO_TCD_IMPORT");
-    if (!dir) return std::nullopt;
-    const fs::path status = fs::path(dir) / "import.status";
-    std::error_code ec;
-    const auto made = fs::last_write_time(status, ec);
-    if (ec || made < fs::last_write_time(SELKO_BINARY)) {
-        std::printf("%s is missing or older than %s: importing afresh\n", status.c_str(), SELKO_BINARY);
-        return std::nullopt;
-    }
-    return fs::path(dir);
-}
-
 class TcdImport : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         readConstantTables();
-        if (const auto shared = fixtureImport()) {
+        // The import that the fixture TcdImportOnce made for this ctest run
+        // (tests/tcd-import.sh), shared by the five tests; else our own.
+        if (const auto shared = fixtureFolder("SELKO_TCD_IMPORT", "import.status")) {
             dir_ = new fs::path(*shared / "stations");
             run_ = new CommandResult{std::stoi(readFile(*shared / "import.status")), readFile(*shared / "import.out")};
         } else {
@@ -350,27 +333,43 @@ std::vector<Event> eventsOf(const Station& st, int days) {
     ConstituentFactors f;
     computeConstituentFactorsCore(astro, st.stationAmplitude, st.stationEpoch, st.KTIDTYP, f);
     std::vector<Event> out;
-    double r[4], prev = 0;
     const double step = 0.25;
-    evaluateHeightCore(f, st.Z0, st.KTIDTYP, 0, r);
-    prev = r[2];
-    for (double t = step; t <= days * 24.0; t += step) {
+    // The scan needs only the sign of the rate at each step: by rotation
+    // (FixedStepEvaluator, anchored afresh each day), and exactly where the
+    // rotated rate is too near 0 for its bound to tell. The signs, and so the
+    // events, are those of an exact evaluation at every step, at a fraction
+    // of the cost; the bisection evaluates exactly.
+    FixedStepEvaluator rotation(st.Z0, st.KTIDTYP, step);
+    long steps = 0;
+    auto risingAt = [&](double t) {
+        if (steps++ % 96 == 0)
+            rotation.anchor(f, t);
+        else
+            rotation.advance();
+        const RateValue rate = rotation.rate(t);
+        if (std::fabs(rate.rate) > 4 * rate.bound + 1e-9) return rate.rate > 0;
+        double r[4];
         evaluateHeightCore(f, st.Z0, st.KTIDTYP, t, r);
-        if ((prev > 0) != (r[2] > 0)) {
+        return r[2] > 0;
+    };
+    bool wasRising = risingAt(0);
+    for (double t = step; t <= days * 24.0; t += step) {
+        const bool rising = risingAt(t);
+        if (wasRising != rising) {
             double lo = t - step, hi = t;
             for (int i = 0; i < 12; ++i) {
                 const double mid = (lo + hi) / 2;
                 double m[4];
                 evaluateHeightCore(f, st.Z0, st.KTIDTYP, mid, m);
-                ((m[2] > 0) == (prev > 0) ? lo : hi) = mid;
+                ((m[2] > 0) == wasRising ? lo : hi) = mid;
             }
             double e[4];
             evaluateHeightCore(f, st.Z0, st.KTIDTYP, (lo + hi) / 2, e);
-            const bool high = prev > 0;
+            const bool high = wasRising;
             // Currents: maximum floods (positive) and ebbs (negative) only.
             if (st.isTide() || (high ? e[1] > 0 : e[1] < 0)) out.push_back({(lo + hi) / 2, e[1], high});
         }
-        prev = r[2];
+        wasRising = rising;
     }
     return out;
 }
