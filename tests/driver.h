@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -112,6 +113,26 @@ inline std::filesystem::path makeTempDir(const std::string& tag) {
     std::filesystem::create_directories(dir);
     TempDirCleaner::instance().add(dir);
     return dir;
+}
+
+// A folder that a ctest fixture made once for the whole ctest run (a test
+// with FIXTURES_SETUP in CMakeLists.txt), named by the environment variable
+// `variable`, which ctest sets for the tests that require the fixture: so
+// that tests in processes of their own share one expensive set-up. None when
+// the tests run without ctest, or when `mark` in the folder is missing or
+// older than the binary (a folder of an earlier build): the caller then
+// makes its own.
+inline std::optional<std::filesystem::path> fixtureFolder(const char* variable, const std::string& mark) {
+    const char* dir = std::getenv(variable);
+    if (!dir) return std::nullopt;
+    const std::filesystem::path marked = std::filesystem::path(dir) / mark;
+    std::error_code ec;
+    const auto made = std::filesystem::last_write_time(marked, ec);
+    if (ec || made < std::filesystem::last_write_time(SELKO_BINARY)) {
+        std::printf("%s is missing or older than %s: the test makes its own\n", marked.c_str(), SELKO_BINARY);
+        return std::nullopt;
+    }
+    return std::filesystem::path(dir);
 }
 
 inline void writeFile(const std::filesystem::path& p, const std::string& bytes) {
