@@ -5,6 +5,7 @@
 # finding (crash, sanitizer report, timeout, leak) fails the script; the input
 # is kept in build-fuzz/findings/.
 #   scripts/fuzz.sh [SECONDS] [TARGET...]
+# SELKO_WERROR=ON in the environment builds them with -Werror (CI does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top="$(pwd)"  # the targets change their folder: every path given to them is absolute
@@ -13,7 +14,8 @@ shift || true
 targets=("$@")
 [ ${#targets[@]} -eq 0 ] && targets=(fuzz_station_reader fuzz_dialogue fuzz_import_noaa)
 
-cmake -S . -B build-fuzz -DSELKO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S . -B build-fuzz -DSELKO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DSELKO_WERROR="${SELKO_WERROR:-OFF}" >/dev/null
 cmake --build build-fuzz -j"$(nproc)" --target "${targets[@]}"
 mkdir -p build-fuzz/findings
 for t in "${targets[@]}"; do

@@ -1,14 +1,30 @@
 #!/usr/bin/env bash
 # Installs what a fresh Debian machine lacks, then configures and builds
-# SELKO into build/ (build/selko, build/selko-tests, build/selko-bench).
-# Extra arguments go to the CMake configure step.
+# SELKO into build/.
+#   scripts/setup.sh [--program] [CMAKE ARGUMENTS...]
+# Without --program: everything, build/selko, build/selko-tests,
+# build/selko-bench and the station catalogue build/stations/, with every
+# tool the tests, the package, the fuzz targets and the format check use.
+# With --program: only the program, its picture program and the catalogue,
+# and only the packages they need: the quickest way to the first screen. A
+# later run without --program adds the rest.
+# The other arguments go to the CMake configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make libgtest-dev libgmock-dev libbenchmark-dev libncurses-dev nlohmann-json3-dev
-          tmux dpkg-dev man-db clang libclang-rt-14-dev
+program_only=0
+if [ "${1:-}" = "--program" ]; then
+  program_only=1
+  shift
+fi
+
+packages=(cmake g++ make libncurses-dev nlohmann-json3-dev
           libcairo2-dev libpng-dev libfontconfig-dev fonts-dejavu-core libhowardhinnant-date-dev libabsl-dev tzdata pkg-config
-          libical-dev xtide-data libtcd-dev clang-format)
+          xtide-data libtcd-dev)
+if [ "$program_only" -eq 0 ]; then
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libical-dev tmux dpkg-dev man-db
+             clang libclang-rt-14-dev clang-format)
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
@@ -23,5 +39,15 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 builddir="${SELKO_BUILD_DIR:-build}"
-cmake -S . -B "$builddir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
-cmake --build "$builddir" -j"$(nproc)"
+if [ "$program_only" -eq 1 ]; then
+  # A new build folder leaves the tests and benchmarks out (their packages
+  # may be missing); one that has them keeps them, unbuilt this time.
+  options=()
+  [ -f "$builddir/CMakeCache.txt" ] || options=(-DSELKO_BUILD_TESTS=OFF -DSELKO_BUILD_BENCH=OFF)
+  cmake -S . -B "$builddir" -DCMAKE_BUILD_TYPE=RelWithDebInfo "${options[@]}" "$@" >/dev/null
+  cmake --build "$builddir" -j"$(nproc)" --target selko selko-graph selko_catalogue
+else
+  cmake -S . -B "$builddir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DSELKO_BUILD_TESTS=ON -DSELKO_BUILD_BENCH=ON "$@" \
+    >/dev/null
+  cmake --build "$builddir" -j"$(nproc)"
+fi

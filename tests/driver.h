@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <string>
@@ -38,13 +39,100 @@ struct RunResult {
     }
 };
 
-// A fresh, empty working folder for one test.
+// The folders makeTempDir made, removed when the test that made them ends:
+// a folder made inside a test goes with that test, one made outside (a
+// suite's SetUpTestSuite) with its suite, anything left at the end of the
+// program. A failed test (or suite) keeps its folders and says where they
+// are, for a look at what the program wrote.
+class TempDirCleaner : public ::testing::EmptyTestEventListener {
+public:
+    // The one instance, listening from before the first test.
+    static TempDirCleaner& instance() {
+        static TempDirCleaner* dirs = [] {
+            auto* d = new TempDirCleaner;  // the listener list owns it
+            ::testing::UnitTest::GetInstance()->listeners().Append(d);
+            return d;
+        }();
+        return *dirs;
+    }
+
+    void add(const std::filesystem::path& dir) { (inTest_ ? testDirs_ : suiteDirs_).push_back(dir); }
+
+    void OnTestStart(const ::testing::TestInfo&) override { inTest_ = true; }
+    void OnTestEnd(const ::testing::TestInfo& test) override {
+        inTest_ = false;
+        release(testDirs_, test.result()->Failed(), std::string(test.test_suite_name()) + "." + test.name());
+    }
+    void OnTestSuiteEnd(const ::testing::TestSuite& suite) override {
+        release(suiteDirs_, suite.Failed(), suite.name());
+    }
+    void OnTestProgramEnd(const ::testing::UnitTest& unit) override {
+        release(testDirs_, unit.Failed(), "the tests");
+        release(suiteDirs_, unit.Failed(), "the tests");
+    }
+
+private:
+    static void release(std::vector<std::filesystem::path>& dirs, bool failed, const std::string& who) {
+        for (const auto& dir : dirs) {
+            if (!std::filesystem::exists(dir)) continue;
+            if (failed) {
+                std::fprintf(stderr, "%s failed: its folder %s is kept\n", who.c_str(), dir.c_str());
+                continue;
+            }
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+            if (ec) {
+                // A test may leave a folder read-only: writable again, then removed.
+                for (auto it = std::filesystem::recursive_directory_iterator(dir, ec);
+                     !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+                    if (it->is_directory())
+                        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                                     std::filesystem::perm_options::add, ec);
+                std::filesystem::permissions(dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                             ec);
+                std::filesystem::remove_all(dir, ec);
+            }
+            if (ec) std::fprintf(stderr, "could not remove %s: %s\n", dir.c_str(), ec.message().c_str());
+        }
+        dirs.clear();
+    }
+
+    bool inTest_ = false;
+    std::vector<std::filesystem::path> testDirs_, suiteDirs_;
+};
+
+// Listening from before main(), so that it sees the first test start.
+inline const bool kTempDirsListen = (TempDirCleaner::instance(), true);
+
+// A fresh, empty working folder for one test, removed when the test ends
+// (TempDirCleaner).
 inline std::filesystem::path makeTempDir(const std::string& tag) {
     static std::mt19937_64 rng{std::random_device{}()};
     auto dir = std::filesystem::temp_directory_path() /
                ("selko-" + tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(rng() % 1000000000));
     std::filesystem::create_directories(dir);
+    TempDirCleaner::instance().add(dir);
     return dir;
+}
+
+// A folder that a ctest fixture made once for the whole ctest run (a test
+// with FIXTURES_SETUP in CMakeLists.txt), named by the environment variable
+// `variable`, which ctest sets for the tests that require the fixture: so
+// that tests in processes of their own share one expensive set-up. None when
+// the tests run without ctest, or when `mark` in the folder is missing or
+// older than the binary (a folder of an earlier build): the caller then
+// makes its own.
+inline std::optional<std::filesystem::path> fixtureFolder(const char* variable, const std::string& mark) {
+    const char* dir = std::getenv(variable);
+    if (!dir) return std::nullopt;
+    const std::filesystem::path marked = std::filesystem::path(dir) / mark;
+    std::error_code ec;
+    const auto made = std::filesystem::last_write_time(marked, ec);
+    if (ec || made < std::filesystem::last_write_time(SELKO_BINARY)) {
+        std::printf("%s is missing or older than %s: the test makes its own\n", marked.c_str(), SELKO_BINARY);
+        return std::nullopt;
+    }
+    return std::filesystem::path(dir);
 }
 
 inline void writeFile(const std::filesystem::path& p, const std::string& bytes) {
@@ -60,24 +148,27 @@ inline std::string readFile(const std::filesystem::path& p) {
 }
 
 // Runs build/selko --headless [extra args] in `dir` with `keys` on standard
-// input. The title and notice screens take the first two keys.
+// input. The title and notice screens take the first two keys. The keys and
+// the screen pass through a folder of their own: `dir` holds only what the
+// program writes, and several tests may run the program in one folder (the
+// TcdImport tests share one import).
 inline RunResult runSelko(const std::filesystem::path& dir, const std::string& keys,
                           const std::vector<std::string>& extraArgs = {"--today", "2026-12-13"},
                           const std::vector<std::string>& env = {}) {
-    auto inPath = dir / ".keys.in";
-    auto outPath = dir / ".screen.out";
+    const auto io = makeTempDir("io");
+    const auto inPath = io / "keys.in";
+    const auto outPath = io / "screen.out";
     writeFile(inPath, keys);
     std::string cmd = "cd '" + dir.string() + "' && ";
     for (const auto& e : env) cmd += e + " ";
     cmd += std::string("'") + SELKO_BINARY + "' --headless";
     for (const auto& a : extraArgs) cmd += " '" + a + "'";
-    cmd += " < .keys.in > .screen.out 2>/dev/null";
+    cmd += " < '" + inPath.string() + "' > '" + outPath.string() + "' 2>/dev/null";
     int rc = std::system(cmd.c_str());
     RunResult r;
     r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     r.screen = readFile(outPath);
-    std::filesystem::remove(inPath);
-    std::filesystem::remove(outPath);
+    std::filesystem::remove_all(io);
     return r;
 }
 

@@ -33,13 +33,16 @@ struct CommandResult {
     std::string out;
 };
 
+// The output goes to a folder of its own, not to `dir`: the TcdImport tests
+// read one import folder side by side, and one of them lists it.
 CommandResult runCommand(const fs::path& dir, const std::string& args) {
-    const fs::path outPath = dir / ".command.out";
+    const fs::path io = makeTempDir("import-tcd-out");
+    const fs::path outPath = io / "command.out";
     const std::string cmd =
-        "cd '" + dir.string() + "' && '" + SELKO_BINARY + "' " + args + " > .command.out 2>/dev/null";
+        "cd '" + dir.string() + "' && '" + SELKO_BINARY + "' " + args + " > '" + outPath.string() + "' 2>/dev/null";
     const int rc = std::system(cmd.c_str());
     CommandResult r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readFile(outPath)};
-    fs::remove(outPath);
+    fs::remove_all(io);
     return r;
 }
 
@@ -147,14 +150,20 @@ class TcdImport : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         readConstantTables();
-        dir_ = new fs::path(makeTempDir("import-tcd"));
-        run_ = new CommandResult(runCommand(*dir_, "import-tcd"));
+        // The import that the fixture TcdImportOnce made for this ctest run
+        // (tests/tcd-import.sh), shared by the five tests; else our own.
+        if (const auto shared = fixtureFolder("SELKO_TCD_IMPORT", "import.status")) {
+            dir_ = new fs::path(*shared / "stations");
+            run_ = new CommandResult{std::stoi(readFile(*shared / "import.status")), readFile(*shared / "import.out")};
+        } else {
+            dir_ = new fs::path(makeTempDir("import-tcd"));
+            run_ = new CommandResult(runCommand(*dir_, "import-tcd"));
+        }
         db_ = new std::vector<DbStation>(readDatabase(speeds_));
         const auto list = readStationList_();
         for (const auto& l : list) listed_[l.fileName] = l.line;
     }
     static void TearDownTestSuite() {
-        fs::remove_all(*dir_);
         delete dir_;
         delete run_;
         delete db_;
@@ -326,27 +335,43 @@ std::vector<Event> eventsOf(const Station& st, int days) {
     ConstituentFactors f;
     computeConstituentFactorsCore(astro, st.stationAmplitude, st.stationEpoch, st.KTIDTYP, f);
     std::vector<Event> out;
-    double r[4], prev = 0;
     const double step = 0.25;
-    evaluateHeightCore(f, st.Z0, st.KTIDTYP, 0, r);
-    prev = r[2];
-    for (double t = step; t <= days * 24.0; t += step) {
+    // The scan needs only the sign of the rate at each step: by rotation
+    // (FixedStepEvaluator, anchored afresh each day), and exactly where the
+    // rotated rate is too near 0 for its bound to tell. The signs, and so the
+    // events, are those of an exact evaluation at every step, at a fraction
+    // of the cost; the bisection evaluates exactly.
+    FixedStepEvaluator rotation(st.Z0, st.KTIDTYP, step);
+    long steps = 0;
+    auto risingAt = [&](double t) {
+        if (steps++ % 96 == 0)
+            rotation.anchor(f, t);
+        else
+            rotation.advance();
+        const RateValue rate = rotation.rate(t);
+        if (std::fabs(rate.rate) > 4 * rate.bound + 1e-9) return rate.rate > 0;
+        double r[4];
         evaluateHeightCore(f, st.Z0, st.KTIDTYP, t, r);
-        if ((prev > 0) != (r[2] > 0)) {
+        return r[2] > 0;
+    };
+    bool wasRising = risingAt(0);
+    for (double t = step; t <= days * 24.0; t += step) {
+        const bool rising = risingAt(t);
+        if (wasRising != rising) {
             double lo = t - step, hi = t;
             for (int i = 0; i < 12; ++i) {
                 const double mid = (lo + hi) / 2;
                 double m[4];
                 evaluateHeightCore(f, st.Z0, st.KTIDTYP, mid, m);
-                ((m[2] > 0) == (prev > 0) ? lo : hi) = mid;
+                ((m[2] > 0) == wasRising ? lo : hi) = mid;
             }
             double e[4];
             evaluateHeightCore(f, st.Z0, st.KTIDTYP, (lo + hi) / 2, e);
-            const bool high = prev > 0;
+            const bool high = wasRising;
             // Currents: maximum floods (positive) and ebbs (negative) only.
             if (st.isTide() || (high ? e[1] > 0 : e[1] < 0)) out.push_back({(lo + hi) / 2, e[1], high});
         }
-        prev = r[2];
+        wasRising = rising;
     }
     return out;
 }

@@ -34,9 +34,18 @@ class Installed : public ::testing::Test {
 protected:
     void SetUp() override {
         work_ = makeTempDir("install");
-        prefix_ = work_ / "prefix";
-        const Shell r = sh("cmake --install '" + buildDir().string() + "' --prefix '" + prefix_.string() + "'", work_);
-        ASSERT_EQ(r.status, 0) << r.out;
+        // The installation that the fixture InstallOnce made for this ctest
+        // run (tests/install-once.sh), shared by the four tests; else our own.
+        // Its time is bin/'s: the installed files keep the build's times, cut
+        // to the second.
+        if (const auto shared = selko::test::fixtureFolder("SELKO_INSTALL_PREFIX", "bin")) {
+            prefix_ = *shared;
+        } else {
+            prefix_ = work_ / "prefix";
+            const Shell r =
+                sh("cmake --install '" + buildDir().string() + "' --prefix '" + prefix_.string() + "'", work_);
+            ASSERT_EQ(r.status, 0) << r.out;
+        }
         selko_ = prefix_ / "bin" / "selko";
         ASSERT_TRUE(fs::exists(selko_));
     }
@@ -79,9 +88,12 @@ TEST_F(Installed, PicturesComeFromTheInstalledPictureProgram) {
     EXPECT_EQ(r.status, 0) << r.out;
     EXPECT_NE(readFile(mine / "week.svg").find("<svg"), std::string::npos);
 
-    fs::rename(graphProgram, work_ / "kept-aside");
+    // Kept aside beside itself: the installation may be on another file
+    // system than the test's folder.
+    const fs::path aside = graphProgram.parent_path() / "kept-aside";
+    fs::rename(graphProgram, aside);
     r = sh("cd '" + mine.string() + "' && '" + selko_.string() + "' graph 9447130.TID -o again.png", work_);
-    fs::rename(work_ / "kept-aside", graphProgram);
+    fs::rename(aside, graphProgram);
     EXPECT_EQ(r.status, 1);
     EXPECT_NE(r.out.find("selko: pictures need the program selko-graph"), std::string::npos) << r.out;
     EXPECT_FALSE(fs::exists(mine / "again.png"));

@@ -252,9 +252,10 @@ TEST(PredictDialogue, EventsHourlyValuesAndGivenTimesEqualMenusABAndDAtEveryBund
             std::istringstream in(hourly);
             bool body = false;
             static const std::regex value(R"(-?\d+\.\d|%\S+)");
+            static const std::regex dayLine(R"(^\d{4}/\d\d/\d\d [A-Z]{2})");
             for (std::string line; std::getline(in, line);) {
                 if (line.rfind("YEAR MO DA", 0) == 0) continue;
-                if (std::regex_search(line, std::regex(R"(^\d{4}/\d\d/\d\d [A-Z]{2})"))) {
+                if (std::regex_search(line, dayLine)) {
                     body = true;
                     line = line.substr(13);
                 }
