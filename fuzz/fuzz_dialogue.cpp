@@ -76,6 +76,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char tmpl[] = "/tmp/selko-fuzz-dialogue-XXXXXX";
     if (!::mkdtemp(tmpl)) std::abort();
     gWork = tmpl;
+    // The scratch folder goes when the run ends (libFuzzer's end, or the end
+    // of a corpus replay, tests/fuzz_replay.cpp).
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(gWork, ec);
+    });
     if (::chdir(gWork.c_str()) != 0) std::abort();
     ::unsetenv("SELKO_PRINTER");
     console().systemDate = "12-13-2026";

@@ -36,6 +36,12 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!::mkdtemp(tmpl)) std::abort();
     gInput = fs::path(tmpl) / "in";
     gWork = fs::path(tmpl) / "work";
+    // The scratch folder goes when the run ends (libFuzzer's end, or the end
+    // of a corpus replay, tests/fuzz_replay.cpp).
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(gWork.parent_path(), ec);
+    });
     fs::create_directories(gInput);
     fs::create_directories(gWork);
     // The importer's messages on standard output and error are silenced by
