@@ -158,10 +158,9 @@ void refuseNonFiniteStation(const Station& st, int place) {
     if (!std::isfinite(st.floodAzimuth)) refuse("flood azimuth");
     if (!std::isfinite(st.ebbAzimuth)) refuse("ebb azimuth");
     if (!std::isfinite(st.Z0)) refuse("Z0");
-    // The names come from the engine's own table, not the dialogue's state.
-    ElementCoefficients unused;
-    std::array<std::string, kConstituents + 1> name;
-    readConstantTablesCore(unused, name);
+    // The names come from the engine's own table, read once, not the
+    // dialogue's state.
+    const auto& name = constantTables().names;
     for (int i = 1; i <= kConstituents; ++i) {
         if (!std::isfinite(st.stationAmplitude[i])) refuse("amplitude of " + name[i]);
         if (!std::isfinite(st.stationEpoch[i])) refuse("epoch of " + name[i]);
