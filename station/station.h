@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "HGHTPRCS/core/engine.h"
 
@@ -21,6 +22,18 @@ namespace selko {
 // Metres in one foot: the unit conversions of menu I, predict's --units and
 // the importers.
 inline constexpr double kMetresPerFoot = 0.3048;
+
+// A constituent beyond the table's 37 (import-neaps' sources list up to
+// about 120): its name as the engine's table of extra constituents spells it
+// (HGHTPRCS/core/extras.h), amplitude in the station's unit, epoch in degrees
+// on the station's standard meridian, as the 37 are stored. The verbs
+// evaluate them; the dialogue's reports keep their 37.
+struct ExtraConstituent {
+    std::string name;
+    double amplitude = 0;
+    double epoch = 0;
+    bool operator==(const ExtraConstituent&) const = default;
+};
 
 // One station, as a value: everything a station data file holds. The loader
 // makes one, the writers (menu H, menu G, the importers) take one, and the
@@ -45,6 +58,9 @@ struct Station {
     // The station's name for people (UTF-8): what the verbs print and draw.
     // The loader takes it from the station line's name column.
     std::string name;
+    // Constituents beyond the 37, in the source's order; stored after the
+    // 41 lines, one "X=" line each.
+    std::vector<ExtraConstituent> extras;
 
     bool isTide() const { return KTIDTYP == 0; }
     bool isMetric() const;
