@@ -25,6 +25,7 @@ const char kUsage[] =
     "                   [--width W] [--height H] [-o FILE]\n"
     "       selko [--dir DIR] predict STATION|--all [options]   (selko predict --help)\n"
     "       selko [--dir DIR] import-tcd [FILE.tcd] [--force] [filters]\n"
+    "       selko [--dir DIR] import-neaps [DIR] [--force] [filters]\n"
     "       selko [--dir DIR] stations TEXT | --near LAT,LON [--count N]\n"
     "\n"
     "  --headless          keys from standard input (one byte a key), final screen\n"
@@ -44,6 +45,8 @@ const char kUsage[] =
     "                      folder that holds the station files\n"
     "  import-tcd          make station files from a harmonics database (default:\n"
     "                      Debian's xtide-data); see selko import-tcd --help\n"
+    "  import-neaps        make station files from the Neaps tide database (npm\n"
+    "                      @neaps/tide-database); see selko import-neaps --help\n"
     "  stations TEXT       the station list lines that contain TEXT (any case)\n"
     "  stations --near LAT,LON  the nearest listed stations with their distance\n";
 
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "graph") == 0) return graph::runGraphProgram(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "predict") == 0) return runPredict(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "import-tcd") == 0) return runImportTcd(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "import-neaps") == 0) return runImportNeaps(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "stations") == 0) return runStations(argc - 2, argv + 2);
 
     FrontEndOptions options;

@@ -108,8 +108,9 @@ void runConstantProgram() {
     }
 
     // The station before (or the reference station) may have recorded a time
-    // zone; the new station's is not known, and its file gets no zone line.
-    state.station.timeZone.clear();
+    // zone, a full name, constituents beyond the 37 and its source's
+    // details; the new station's are not known, and its file gets none.
+    state.station.forgetSourceDetails();
     for (int i = 1; i <= kConstituents; ++i) {
         state.station.stationEpoch[i] = reduce360(state.station.stationEpoch[i]);
         if (state.station.stationAmplitude[i] == 0) state.station.stationEpoch[i] = 0;

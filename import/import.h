@@ -1,6 +1,7 @@
 // The importers: station files made from published harmonic constants.
 //   selko import-noaa DIR [--datum NAME] [--force] [--bin N]   (import/importnoaa.cpp)
 //   selko import-tcd [FILE.tcd] ...                            (import/importtcd.h)
+//   selko import-neaps [DIR] ...                               (import/importneaps.h)
 // Each reads its source, turns the constants into a Station through the one
 // conversion (import/conversion.h; subordinate stations through menu H's,
 // TIDCONX/core/conversion.h) and writes through the one writer
@@ -11,6 +12,8 @@
 //   import/means.h         a year's mean highs and lows of a station
 //   import/tcdreader.h     libtcd's harmonics database as plain data
 //   import/importtcd.h     import-tcd's options and summary
+//   import/neapsreader.h   the Neaps tide database as plain data
+//   import/importneaps.h   import-neaps' options and summary
 #pragma once
 
 namespace selko {
@@ -22,5 +25,9 @@ int runImportNoaa(int argc, char** argv);
 // selko import-tcd [FILE.tcd] [--force] [--name TEXT] [--kind tide|current]
 //                  [--type reference|subordinate] [--verbose]
 int runImportTcd(int argc, char** argv);
+
+// selko import-neaps [DIR] [--force] [--source S] [--kind K] [--type T]
+//                    [--country CC] [--commercial-only] [--verbose]
+int runImportNeaps(int argc, char** argv);
 
 }  // namespace selko

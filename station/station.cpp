@@ -137,6 +137,19 @@ std::string constituentMatchKey(std::string_view name) {
     return key;
 }
 
+std::string Station::record(std::string_view key) const {
+    for (const auto& [k, v] : records)
+        if (k == key) return v;
+    return "";
+}
+
+void Station::forgetSourceDetails() {
+    timeZone.clear();
+    extras.clear();
+    records.clear();
+    name = nameOfStationLine(stationName);
+}
+
 void toggleTideUnits(Station& station) {
     double factor = kMetresPerFoot;
     // Anything that is not metric, an empty unit system too, counts as
@@ -149,6 +162,7 @@ void toggleTideUnits(Station& station) {
     }
     station.Z0 = station.Z0 * factor;
     for (int i = 1; i <= kConstituents; ++i) station.stationAmplitude[i] = station.stationAmplitude[i] * factor;
+    for (ExtraConstituent& x : station.extras) x.amplitude *= factor;
 }
 
 void refuseNonFiniteStation(const Station& st, int place) {
@@ -164,6 +178,10 @@ void refuseNonFiniteStation(const Station& st, int place) {
     for (int i = 1; i <= kConstituents; ++i) {
         if (!std::isfinite(st.stationAmplitude[i])) refuse("amplitude of " + name[i]);
         if (!std::isfinite(st.stationEpoch[i])) refuse("epoch of " + name[i]);
+    }
+    for (const ExtraConstituent& x : st.extras) {
+        if (!std::isfinite(x.amplitude)) refuse("amplitude of " + x.name);
+        if (!std::isfinite(x.epoch)) refuse("epoch of " + x.name);
     }
 }
 

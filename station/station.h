@@ -61,6 +61,18 @@ struct Station {
     // Constituents beyond the 37, in the source's order; stored after the
     // 41 lines, one "X=" line each.
     std::vector<ExtraConstituent> extras;
+    // What else the station's source says of it ("ID", "COUNTRY", "SOURCE",
+    // "LICENSE", "DATUM", "EPOCH", a subordinate's "REFERENCE" and
+    // "OFFSETS", ...), in the order written, one "KEY=value" line each after
+    // the 41. Kept as read, so a station rewritten loses none of it.
+    std::vector<std::pair<std::string, std::string>> records;
+
+    // The record of `key`, "" when there is none.
+    std::string record(std::string_view key) const;
+    // What the station's file says beyond the 41 lines that is its source's
+    // and not the dialogue's: extras, records, the full name. Menu H clears
+    // it for a new station made from another.
+    void forgetSourceDetails();
 
     bool isTide() const { return KTIDTYP == 0; }
     bool isMetric() const;

@@ -5,12 +5,16 @@
 
 #include <cctype>
 #include <cmath>
+#include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/base.h"
 
 namespace selko {
 namespace {
+
+constexpr size_t kLongestLine = 4096;
 
 // Reads items by the station file's syntax: items separated by commas or
 // line ends, a number also ends at a blank, quoted strings may hold commas.
@@ -52,18 +56,25 @@ public:
         return readStringItem(b_, pos_);
     }
 
-    // The rest of the next line when it begins with `tag`, else "" (and
-    // nothing is consumed): the optional lines after the 41st.
-    std::string taggedLine(const std::string& tag) {
+    // The next line when it reads KEY=value (KEY of capitals, digits and
+    // underscores, the value at most one line long), consumed; false, with
+    // nothing consumed, for anything else: the optional lines after the 41st.
+    bool taggedLine(std::string& key, std::string& value) {
         size_t p = pos_;
         while (p < b_.size() && (b_[p] == '\r' || b_[p] == '\n')) ++p;
-        if (b_.compare(p, tag.size(), tag) != 0) return "";
-        p += tag.size();
-        std::string v;
-        while (p < b_.size() && b_[p] != '\r' && b_[p] != '\n') v += b_[p++];
-        pos_ = p;
-        while (!v.empty() && v.back() == ' ') v.pop_back();
-        return v;
+        size_t k = p;
+        while (k < b_.size() && k - p < 16 &&
+               ((b_[k] >= 'A' && b_[k] <= 'Z') || (b_[k] >= '0' && b_[k] <= '9') || b_[k] == '_'))
+            ++k;
+        if (k == p || k >= b_.size() || b_[k] != '=') return false;
+        size_t e = k + 1;
+        while (e < b_.size() && b_[e] != '\r' && b_[e] != '\n') ++e;
+        if (e - k > kLongestLine) return false;
+        key.assign(b_, p, k - p);
+        value.assign(b_, k + 1, e - k - 1);
+        while (!value.empty() && value.back() == ' ') value.pop_back();
+        pos_ = e;
+        return true;
     }
 
 private:
@@ -89,8 +100,22 @@ private:
     size_t pos_ = 0;
 };
 
-constexpr size_t kLongestLine = 4096;
 const std::string kTimeZoneTag = "TZ=";
+// Optional lines after the 41st that a station keeps (the rest are read
+// past): enough for every source's constituents and details, never a file's
+// worth of lines to evaluate.
+constexpr size_t kMostDetailLines = 512;
+
+// "NAME,amplitude,epoch" of an X= line; nullopt when it is not one.
+std::optional<ExtraConstituent> extraOfLine(const std::string& v) {
+    const size_t a = v.find(',');
+    const size_t b = a == std::string::npos ? a : v.find(',', a + 1);
+    if (b == std::string::npos || a == 0) return std::nullopt;
+    const std::optional<double> amplitude = parseBasicNumber(v.substr(a + 1, b - a - 1));
+    const std::optional<double> epoch = parseBasicNumber(v.substr(b + 1));
+    if (!amplitude || !epoch) return std::nullopt;
+    return ExtraConstituent{v.substr(0, a), *amplitude, std::fabs(*epoch)};
+}
 
 bool isPlainZoneName(const std::string& z) {
     if (z.empty() || z.size() > 64 || z[0] == '/' || z.find("..") != std::string::npos) return false;
@@ -157,10 +182,20 @@ Station readStationData(const std::string& bytes, const std::string& fileName) {
     s.stationName = in.text("the station line");
     s.unitSystem = in.text("the unit system");
     s.name = nameOfStationLine(s.stationName);
-    // A zone name is looked up as a path in the time-zone database: only a
-    // plain name is taken; anything else counts as an unknown zone.
-    const std::string zone = in.taggedLine(kTimeZoneTag);
-    if (isPlainZoneName(zone)) s.timeZone = zone;
+    std::string key, value;
+    for (size_t n = 0; n < kMostDetailLines && in.taggedLine(key, value); ++n) {
+        if (key == "TZ") {
+            // A zone name is looked up as a path in the time-zone database:
+            // only a plain name is taken; anything else counts as unknown.
+            if (isPlainZoneName(value)) s.timeZone = value;
+        } else if (key == "NAME") {
+            if (!value.empty()) s.name = value;
+        } else if (key == "X") {
+            if (std::optional<ExtraConstituent> x = extraOfLine(value)) s.extras.push_back(std::move(*x));
+        } else {
+            s.records.emplace_back(key, value);
+        }
+    }
     return s;
 }
 
@@ -181,6 +216,25 @@ std::string timeZoneLine(const Station& st) {
     return kTimeZoneTag + st.timeZone + "\r\n";
 }
 
+std::string detailLines(const Station& st) {
+    // A value never carries a line end into the file: it would end the line.
+    auto line = [](const std::string& key, const std::string& value) {
+        std::string v = value;
+        for (char& c : v)
+            if (c == '\r' || c == '\n') c = ' ';
+        return key + "=" + v + "\r\n";
+    };
+    std::string out = timeZoneLine(st);
+    if (!st.name.empty() && st.name != nameOfStationLine(st.stationName)) out += line("NAME", st.name);
+    for (const auto& [k, v] : st.records) out += line(k, v);
+    char number[64];
+    for (const ExtraConstituent& x : st.extras) {
+        std::snprintf(number, sizeof number, ",%.4f,%.2f", x.amplitude, x.epoch);
+        out += line("X", x.name + number);
+    }
+    return out;
+}
+
 std::string defaultStationText(const Station& st) {
     // 17 significant digits where needed, so the station loads back bit for bit.
     constexpr int kExact = 17;
@@ -196,7 +250,7 @@ std::string defaultStationText(const Station& st) {
     for (int i = 1; i <= kConstituents; ++i) pair(st.stationAmplitude[i], -st.stationEpoch[i]);
     o.writeLine(quotedItem(st.stationName));
     o.writeLine(quotedItem(st.unitSystem));
-    return o.text() + timeZoneLine(st);
+    return o.text() + detailLines(st);
 }
 
 std::string stationDataText(const Station& st) {
@@ -217,7 +271,7 @@ std::string stationDataText(const Station& st) {
     }
     o.writeLine(quotedItem(st.stationName));
     o.writeLine(quotedItem(st.unitSystem));
-    return o.text() + timeZoneLine(st);
+    return o.text() + detailLines(st);
 }
 
 void writeStationDataFile(const Station& st, ReplaceMode mode) {

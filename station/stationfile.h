@@ -12,8 +12,8 @@
 
 namespace selko {
 
-// Reads the 41-line station data layout (and the optional time-zone line
-// after it). Raises BasicError when the text cannot be read to the end; the
+// Reads the 41-line station data layout (and the optional lines after it,
+// detailLines). Raises BasicError when the text cannot be read to the end; the
 // station returned carries `fileName` as its dataFileName.
 Station readStationData(const std::string& bytes, const std::string& fileName);
 
@@ -39,6 +39,11 @@ std::string defaultStationText(const Station& station);
 // The optional line that records a known time zone after line 41 ("" when
 // the zone is unknown, so such files stay byte for byte as before).
 std::string timeZoneLine(const Station& station);
+// Every optional line after line 41: the zone's, the full name's (when it is
+// not the station line's name column), the records' and one "X=NAME,A,G"
+// per extra constituent; "" for a station that has none, so files without
+// them stay byte for byte as before.
+std::string detailLines(const Station& station);
 
 // Replaces the data file `dataFileName` atomically. A station holding a
 // value that is not a finite number is refused with an overflow error before
