@@ -342,7 +342,7 @@ void Importer::describe(const NeapsRecord& r, Station& st) const {
     if (r.countryCode != "US" && !r.country.empty()) where += (where.empty() ? "" : ", ") + r.country;
     st.name = r.name + (where.empty() ? "" : ", " + where);
     const std::string shortWhere = r.region.empty() ? r.country : r.region;
-    st.stationName = buildStationLine(fitStationName(stationLineText(r.name + (shortWhere.empty() ? "" : ", " + shortWhere))),
+    st.stationName = buildStationLine(fitStationName(stationNameFromUtf8(r.name + (shortWhere.empty() ? "" : ", " + shortWhere))),
                                       r.latitude, r.longitude, st.dataFileName);
     auto add = [&](const char* key, const std::string& value) {
         if (!value.empty()) st.records.emplace_back(key, value);

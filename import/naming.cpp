@@ -65,8 +65,10 @@ std::string stationNameFromLatin1(const std::string& latin1) {
             utf8 += static_cast<char>(0x80 | (c & 0x3F));
         }
     }
-    return upperCp437(stationLineText(utf8));
+    return stationNameFromUtf8(utf8);
 }
+
+std::string stationNameFromUtf8(const std::string& utf8) { return upperCp437(stationLineText(utf8)); }
 
 std::string fitStationName(const std::string& fullName, size_t width) {
     std::string name = fullName;

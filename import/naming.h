@@ -11,6 +11,8 @@ namespace selko {
 // A Latin-1 name (the harmonics database's) as code page 437 text for the
 // station line, upper case, letters beyond ASCII included.
 std::string stationNameFromLatin1(const std::string& latin1);
+// The same from UTF-8 (the Neaps tide database's names).
+std::string stationNameFromUtf8(const std::string& utf8);
 
 // A database station name (code page 437) fitted to `width` columns: the
 // first part of the name, as many of the following parts as fit, then the

@@ -29,6 +29,11 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg -s "$p" >/dev/null 2>&1 || missing+=("$p")
 done
+# node and npm (the Neaps tide database's reader): Debian's packages unless
+# the machine has them already, perhaps from another source whose nodejs
+# includes npm and conflicts with Debian's.
+command -v node >/dev/null 2>&1 || missing+=(nodejs)
+command -v npm >/dev/null 2>&1 || missing+=(npm)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
   sudo=""
@@ -39,6 +44,17 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 builddir="${SELKO_BUILD_DIR:-build}"
+
+# The Neaps tide database, from the npm registry at the version that
+# neaps/package-lock.json pins: the catalogue's stations (selko import-neaps
+# reads it from $builddir/neaps). Installed again only when the pin changes.
+neaps="$builddir/neaps"
+if [ ! -f "$neaps/node_modules/@neaps/tide-database/package.json" ] ||
+   ! cmp -s neaps/package-lock.json "$neaps/package-lock.json"; then
+  mkdir -p "$neaps"
+  cp neaps/package.json neaps/package-lock.json "$neaps/"
+  (cd "$neaps" && npm ci --omit=dev --no-audit --no-fund --loglevel=error </dev/null)
+fi
 if [ "$program_only" -eq 1 ]; then
   # A new build folder leaves the tests and benchmarks out (their packages
   # may be missing); one that has them keeps them, unbuilt this time.

@@ -1,0 +1,255 @@
+// selko import-neaps: a made-up package of six stations in the Neaps tide
+// database's shape (tests/data/neaps-fake) converted by the real binary,
+// read back by the real loader and predicted by `selko predict`; the
+// catalogue the build makes from the real database, loaded and predicted
+// station by station; a station's details kept through a rewrite.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "DATEPRCS/core/calendar.h"
+#include "driver.h"
+#include "import/neapsreader.h"
+#include "predict/rows.h"
+#include "station/stationfile.h"
+#include "station/stationlist.h"
+
+namespace selko::test {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const fs::path kFakePackage = fs::path(SELKO_SOURCE_DIR) / "tests/data/neaps-fake";
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+Outcome selko(const fs::path& dir, const std::string& args) {
+    const fs::path io = makeTempDir("neaps-io");
+    const std::string cmd = "cd '" + dir.string() + "' && '" + SELKO_BINARY + "' " + args + " > '" +
+                            (io / "out").string() + "' 2> '" + (io / "err").string() + "'";
+    const int rc = std::system(cmd.c_str());
+    Outcome r{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readFile(io / "out"), readFile(io / "err")};
+    fs::remove_all(io);
+    return r;
+}
+
+Station load(const fs::path& dir, const std::string& file) { return readStationData(readFile(dir / file), file); }
+
+TEST(NeapsImportFake, ConvertsWhatItCanAndSaysWhyNotForTheRest) {
+    const fs::path dir = makeTempDir("neaps");
+    const Outcome r = selko(dir, "import-neaps '" + kFakePackage.string() + "' --verbose");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("converted 3 stations:"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("refused 3 stations:"), std::string::npos) << r.out;
+    for (const char* line :
+         {"refused ticon/port-b (Port B): constituents the program does not know: ZZ9",
+          "refused noaa/XYZ0001 (Current D): current without a flood and ebb direction",
+          "refused ticon/port-f (Port F): time zone unknown to this system"})
+        EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
+    EXPECT_NE(r.out.find("commercial use not allowed"), std::string::npos) << "the credit travels with the data";
+
+    // Port A: metres, Z0 = MSL - LAT, each epoch carried from Greenwich to
+    // Central European standard time (one hour east) at its speed.
+    const Station a = load(dir, "PORTA.TID");
+    EXPECT_EQ(a.unitSystem, "METRIC");
+    EXPECT_DOUBLE_EQ(a.Z0, 2.5);
+    const struct {
+        int k;
+        double amplitude, epoch;
+    } kA[] = {{1, 1.0, 129.0 /* 100 + 28.984 */}, {2, 0.3, 80.0 /* 50 + 30 */},
+              {4, 0.1, 215.0 /* 200 + 15.041 */}, {6, 0.05, 23.9 /* 10 + 13.943 */}};
+    for (const auto& c : kA) {
+        EXPECT_DOUBLE_EQ(a.stationAmplitude[c.k], c.amplitude) << c.k;
+        EXPECT_DOUBLE_EQ(a.stationEpoch[c.k], c.epoch) << c.k;
+    }
+    EXPECT_EQ(a.timeZone, "Europe/Paris");
+    EXPECT_EQ(a.name, "P\xC3\xB6rt \xC3\x84, France");
+    EXPECT_EQ(a.stationName.substr(0, 16), "P\x99RT \x8E, FRANCE--");  // code page 437 capitals
+    EXPECT_EQ(a.record("ID"), "ticon/port-a");
+    EXPECT_EQ(a.record("LICENSE"), "cc-by-nc-4.0; commercial use not allowed");
+    EXPECT_EQ(a.record("DATUM"), "LAT");
+    EXPECT_EQ(a.record("EPOCH"), "2000-01-01..2018-12-31");
+    EXPECT_EQ(a.record("ALIASES"), "porta");
+
+    // Harbor E: NOAA's, in feet on MLLW and on Eastern standard time.
+    const Station e = load(dir, "1234567.TID");
+    EXPECT_EQ(e.unitSystem, "ENGLISH");
+    EXPECT_DOUBLE_EQ(e.Z0, 5.0);                    // (2.524 - 1.0) m / 0.3048
+    EXPECT_DOUBLE_EQ(e.stationAmplitude[1], 3.281);  // 1 m
+    EXPECT_DOUBLE_EQ(e.stationEpoch[1], 215.1);      // 0 - 5 x 28.984 + 360
+    EXPECT_EQ(e.name, "Harbor E, ME");
+
+    // Port C: its reference's and its offsets kept for later, its 41 lines
+    // menu H's conversion.
+    const Station c = load(dir, "PORTC.TID");
+    EXPECT_EQ(c.record("REFERENCE"), "ticon/port-a");
+    EXPECT_EQ(c.record("OFFSETS"), "high 30 min, low 30 min, height high 0.2 m, low 0.2 m");
+
+    // The list names the three, once each.
+    const std::vector<ListedStation> list = parseStationList(readFile(dir / "STALIST.T&C"));
+    ASSERT_EQ(list.size(), 3u);
+
+    // Again without --force: nothing replaced, the list as it was.
+    const std::string before = readFile(dir / "STALIST.T&C");
+    const Outcome again = selko(dir, "import-neaps '" + kFakePackage.string() + "'");
+    EXPECT_EQ(again.status, 0);
+    EXPECT_NE(again.out.find("3  a file of that name exists (--force replaces it)"), std::string::npos) << again.out;
+    EXPECT_EQ(readFile(dir / "STALIST.T&C"), before);
+}
+
+// Port C is Port A 30 minutes later and 0.2 m higher: every event of
+// `selko predict` shows it.
+TEST(NeapsImportFake, ASubordinateWithEqualOffsetsIsItsReferenceMoved) {
+    const fs::path dir = makeTempDir("neaps");
+    ASSERT_EQ(selko(dir, "import-neaps '" + kFakePackage.string() + "'").status, 0);
+    auto events = [&](const char* station) {
+        const Outcome r = selko(dir, std::string("predict ") + station +
+                                     " --from 2026-03-01 --to 2026-03-07 --time utc --format json");
+        EXPECT_EQ(r.status, 0) << r.err;
+        return json::parse(r.out);
+    };
+    const json a = events("PORTA"), c = events("PORTC");
+    ASSERT_GE(a.size(), 24u);
+    auto minute = [](const json& e) {
+        const std::string t = e["time"];
+        return std::stoi(t.substr(8, 2)) * 1440 + std::stoi(t.substr(11, 2)) * 60 + std::stoi(t.substr(14, 2));
+    };
+    size_t matched = 0;
+    for (const json& ea : a)
+        for (const json& ec : c)
+            if (ec["event"] == ea["event"] && std::abs(minute(ec) - minute(ea) - 30) <= 1) {
+                EXPECT_NEAR(ec["value"].get<double>(), ea["value"].get<double>() + 0.2, 0.006) << ea["time"];
+                ++matched;
+            }
+    EXPECT_GE(matched + 2, a.size()) << "every event but those moved past the ends";
+}
+
+TEST(NeapsImportFake, FiltersAndWrongPackages) {
+    const fs::path dir = makeTempDir("neaps");
+    // Port A's licence forbids commercial use: left out, and its subordinate
+    // still converted from it.
+    const Outcome r = selko(dir, "import-neaps '" + kFakePackage.string() + "' --commercial-only --kind tide");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "PORTA.TID"));
+    EXPECT_TRUE(fs::exists(dir / "PORTC.TID"));
+    EXPECT_TRUE(fs::exists(dir / "1234567.TID"));
+    EXPECT_NE(r.out.find("left out 2 stations not asked for"), std::string::npos) << r.out;
+
+    const fs::path only = makeTempDir("neaps");
+    ASSERT_EQ(selko(only, "import-neaps '" + kFakePackage.string() + "' --source noaa --type reference").status, 0);
+    EXPECT_EQ(parseStationList(readFile(only / "STALIST.T&C")).size(), 1u);
+
+    for (const std::string& args : {std::string("import-neaps '") + SELKO_SOURCE_DIR + "/tests/data'",
+                                    std::string("import-neaps --source moon"), std::string("import-neaps --country")}) {
+        const Outcome bad = selko(only, args);
+        EXPECT_NE(bad.status, 0) << args;
+        EXPECT_FALSE(bad.err.empty()) << args;
+    }
+}
+
+TEST(NeapsRecords, OffsetsAndCurrentsAreReadFromTheExportersLine) {
+    const auto tide = parseNeapsRecord(
+        R"({"id":"noaa/1610367","name":"Nonopapa","type":"subordinate","kind":"tide","timezone":"Pacific/Honolulu",)"
+        R"("offsets":{"reference":"noaa/1612340","time":{"high":-16,"low":-11},"height":{"high":0.77,"low":0.7,"type":"ratio"}}})");
+    ASSERT_TRUE(tide);
+    EXPECT_FALSE(tide->reference);
+    EXPECT_EQ(tide->referenceId, "noaa/1612340");
+    EXPECT_EQ(tide->highTime, -16);
+    EXPECT_EQ(tide->lowTime, -11);
+    EXPECT_EQ(tide->lowHeight, 0.7);
+    EXPECT_TRUE(tide->heightRatio);
+    const auto current = parseNeapsRecord(
+        R"({"id":"noaa/ACT0091","type":"subordinate","kind":"current","current":{"flood_direction":210,)"
+        R"("offsets":{"reference":"noaa/EPT0003@11","slack_before_flood":-5,"flood_speed_ratio":1.2}}})");
+    ASSERT_TRUE(current);
+    EXPECT_TRUE(current->current);
+    EXPECT_EQ(current->floodDirection, 210.0);
+    EXPECT_FALSE(current->ebbDirection);
+    EXPECT_EQ(current->slackBeforeFlood, -5);
+    EXPECT_EQ(current->floodSpeedRatio, 1.2);
+    EXPECT_EQ(current->ebbSpeedRatio, 1.0);
+    EXPECT_EQ(current->referenceId, "noaa/EPT0003@11");
+    for (const char* notOne : {"", "[]", "{\"name\":\"no id\"}", "{\"id\":"}) EXPECT_FALSE(parseNeapsRecord(notOne));
+}
+
+// What the source says of a station stays with it when the station is
+// written again (menu I's unit toggle scales the extras too), and a file
+// without such lines is written as before.
+TEST(StationDetails, SurviveARewriteAndTheUnitToggle) {
+    Station st;
+    st.dataFileName = "X.TID";
+    st.stationName = buildStationLine("ALESUND, NORWAY", 62.47, 6.15, "X.TID");
+    st.unitSystem = "METRIC";
+    st.stationAmplitude[1] = 0.8;
+    st.stationEpoch[1] = 10;
+    st.timeZone = "Europe/Oslo";
+    st.name = "\xC3\x85lesund, Norway";
+    st.records = {{"ID", "kartverket/AES"}, {"LICENSE", "cc-by-4.0"}, {"OFFSETS", "a\r\nb"}};
+    st.extras = {{"SA_KV", 0.1399, 323.71}, {"3N2", 0.0012, 1.5}};
+    const std::string text = stationDataText(st);
+    EXPECT_NE(text.find("\r\nX=SA_KV,0.1399,323.71\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nOFFSETS=a  b\r\n"), std::string::npos) << "a line end never enters a value";
+    Station back = readStationData(text, "X.TID");
+    EXPECT_EQ(back.name, st.name);
+    EXPECT_EQ(back.timeZone, st.timeZone);
+    EXPECT_EQ(back.extras, st.extras);
+    ASSERT_EQ(back.records.size(), 3u);
+    EXPECT_EQ(back.record("ID"), "kartverket/AES");
+    EXPECT_EQ(stationDataText(back), text);
+    toggleTideUnits(back);
+    EXPECT_NEAR(back.extras[0].amplitude, 0.1399 / 0.3048, 1e-12);
+
+    // No details: the 41 lines (and the zone) only.
+    Station plain = st;
+    plain.records.clear();
+    plain.extras.clear();
+    plain.name = nameOfStationLine(plain.stationName);
+    const std::string plainText = stationDataText(plain);
+    EXPECT_EQ(plainText.substr(plainText.find("\"METRIC\"")), "\"METRIC\"\r\nTZ=Europe/Oslo\r\n");
+}
+
+// Every station of the catalogue that the build made from the Neaps tide
+// database loads through the real loader and predicts two days.
+TEST(NeapsCatalogue, EveryStationLoadsAndPredicts) {
+    const fs::path catalogue = SELKO_CATALOGUE_DIR;
+    const std::vector<ListedStation> list = parseStationList(readFile(catalogue / "STALIST.T&C"));
+    ASSERT_GE(list.size(), 5000u) << "the catalogue is the Neaps tide database's";
+    std::map<std::string, size_t> bySource;
+    size_t events = 0, named = 0;
+    for (const ListedStation& listed : list) {
+        SCOPED_TRACE(listed.fileName);
+        const Station st = load(catalogue, listed.fileName);
+        const std::string id = st.record("ID");
+        ++bySource[id.substr(0, id.find_first_of("/-"))];
+        if (!id.empty()) {
+            EXPECT_FALSE(st.timeZone.empty());
+            EXPECT_EQ(st.name.find('\xF8'), std::string::npos) << "a name, not the station line";
+            named += st.name != nameOfStationLine(st.stationName);
+        }
+        predict::Request request;
+        request.first = CivilDate{2026, 12, 14};
+        request.startJulianDate = julianDateOf(request.first);
+        request.last = CivilDate{2026, 12, 15};
+        request.days = 2;
+        const predict::StationRows rows = predict::computeRows(request, st);
+        EXPECT_GE(rows.rows.size(), 2u);
+        events += rows.rows.size();
+    }
+    for (const auto& [source, n] : bySource) std::printf("  %-10s %zu stations\n", source.c_str(), n);
+    std::printf("%zu stations, %zu events, %zu with a full name\n", list.size(), events, named);
+    EXPECT_GE(bySource["noaa"], 5900u);
+    EXPECT_GE(named, 5000u);
+}
+
+}  // namespace
+}  // namespace selko::test
