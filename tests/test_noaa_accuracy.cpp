@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -292,26 +293,41 @@ long long utcMinute(const std::string& t) {
     return std::llround((julianDateOf(y, mo, d) - 2440587.5) * 1440) + h * 60 + mi;
 }
 
-}  // namespace
-
-// What a user gets from `selko predict` with no option but the dates (the
-// year convention) holds the same bounds against NOAA's published highs and
-// lows: every one listed, within a minute and 2 mm, at all eight stations.
-TEST(NoaaAccuracyOfPredict, DefaultOutputMatchesThePublishedHighsAndLows) {
-    const fs::path work = selko::test::makeTempDir("noaa-predict");
+// `selko predict` at the eight stations, each made in `work` by `import`,
+// against NOAA's published highs and lows: every one listed, within a minute
+// and `metres`. With a `flat` height, a time further off counts only where
+// the extreme is so flat that our curve (predict --every 1) at NOAA's minute
+// lies within `flat` of our extreme's height. Returns how many were matched.
+size_t matchPublishedHighsAndLows(const fs::path& work, const std::string& import, const std::string& options,
+                                  double metres = 0.002, double flat = -1) {
     size_t matched = 0;
+    if (!import.empty()) {
+        const std::string run = "cd '" + work.string() + "' && '" + SELKO_BINARY + "' " + import + " > /dev/null";
+        EXPECT_EQ(std::system(run.c_str()), 0) << import;
+    }
     for (const char* id : kStations) {
         const fs::path dir = kNoaaData / id;
-        const std::string import =
-            "cd '" + work.string() + "' && '" + SELKO_BINARY + "' import-noaa '" + dir.string() + "' > /dev/null";
-        ASSERT_EQ(std::system(import.c_str()), 0) << id;
+        if (import.empty()) {
+            const std::string one =
+                "cd '" + work.string() + "' && '" + SELKO_BINARY + "' import-noaa '" + dir.string() + "' > /dev/null";
+            EXPECT_EQ(std::system(one.c_str()), 0) << id;
+        }
         for (const fs::path& file : weekFiles(dir, "hilo_")) {
             const std::string from = file.filename().string().substr(5, 10);
             const std::string to = file.filename().string().substr(16, 10);
             const std::string run = "cd '" + work.string() + "' && '" + SELKO_BINARY + "' predict " + id + " --from " +
-                                    from + " --to " + to + " --time utc --format json > .out";
-            ASSERT_EQ(std::system(run.c_str()), 0) << id;
+                                    from + " --to " + to + " --time utc --format json " + options + " > .out";
+            EXPECT_EQ(std::system(run.c_str()), 0) << id;
             const json ours = json::parse(selko::test::readFile(work / ".out"));
+            std::map<long long, double> curve;  // UTC minute -> value
+            if (flat >= 0) {
+                const std::string every = "cd '" + work.string() + "' && '" + SELKO_BINARY + "' predict " + id +
+                                          " --from " + from + " --to " + to +
+                                          " --every 1 --time utc --format json " + options + " > .out";
+                EXPECT_EQ(std::system(every.c_str()), 0) << id;
+                const json series = json::parse(selko::test::readFile(work / ".out"));
+                for (const json& v : series) curve[utcMinute(v["time"])] = v["value"].get<double>();
+            }
             const json published = readJson(file);
             for (const json& p : published.at("predictions")) {
                 const long long minute = utcMinute(p["t"].get<std::string>());
@@ -323,13 +339,43 @@ TEST(NoaaAccuracyOfPredict, DefaultOutputMatchesThePublishedHighsAndLows) {
                         (!best ||
                          std::llabs(utcMinute(e["time"]) - minute) < std::llabs(utcMinute((*best)["time"]) - minute)))
                         best = &e;
-                ASSERT_NE(best, nullptr) << id << " " << p["t"];
-                EXPECT_LE(std::llabs(utcMinute((*best)["time"]) - minute), 1) << id << " " << p["t"];
-                EXPECT_LE(std::fabs((*best)["value"].get<double>() - value), 0.002) << id << " " << p["t"];
+                if (!best) {
+                    ADD_FAILURE() << id << " " << p["t"] << ": none of ours";
+                    continue;
+                }
+                const long long off = std::llabs(utcMinute((*best)["time"]) - minute);
+                const double drop = flat >= 0 && curve.count(minute)
+                                        ? std::fabs(curve[minute] - (*best)["value"].get<double>())
+                                        : 1e9;
+                EXPECT_TRUE(off <= 1 || drop <= flat)
+                    << id << " " << p["t"] << ": " << off << " min off, our curve there " << drop << " m from it";
+                EXPECT_LE(std::fabs((*best)["value"].get<double>() - value), metres) << id << " " << p["t"];
                 ++matched;
             }
         }
     }
-    EXPECT_GE(matched, 249u);
-    fs::remove_all(work);
+    return matched;
+}
+
+}  // namespace
+
+// What a user gets from `selko predict` with no option but the dates (the
+// year convention) holds the same bounds against NOAA's published highs and
+// lows: every one listed, within a minute and 2 mm, at all eight stations.
+TEST(NoaaAccuracyOfPredict, DefaultOutputMatchesThePublishedHighsAndLows) {
+    const fs::path work = selko::test::makeTempDir("noaa-predict");
+    EXPECT_GE(matchPublishedHighsAndLows(work, "", ""), 249u);
+}
+
+// The same stations as the Neaps tide database has them: NOAA's constants
+// with their epochs on Greenwich, carried to local time and rounded to the
+// tenth again, and the amplitudes in feet. That rounding alone moves the
+// flattest extremes (Galveston's) by up to 6 minutes where the curve stays
+// within 0.3 mm of them, and the heights by up to 0.2 mm more.
+TEST(NoaaAccuracyOfPredict, TheNeapsStationsMatchThePublishedHighsAndLows) {
+    const fs::path work = selko::test::makeTempDir("noaa-neaps");
+    EXPECT_GE(matchPublishedHighsAndLows(work,
+                                         "import-neaps '" SELKO_NEAPS_PACKAGE "' --source noaa --kind tide --type reference",
+                                         "--units metric", 0.0022, 0.0003),
+              249u);
 }
