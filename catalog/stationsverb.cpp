@@ -16,8 +16,10 @@ const char kStationsUsage[] =
     "usage: selko stations TEXT\n"
     "       selko stations --near LAT,LON [--count N]\n"
     "\n"
-    "  Searches STALIST.T&C in the current folder. TEXT: the lines that contain it\n"
-    "  (name, position or data file name; any case). --near: the N nearest stations\n"
+    "  Searches STALIST.T&C in the current folder. TEXT: the stations whose line\n"
+    "  (name, position or data file name) or, for stations of the Neaps tide\n"
+    "  database, full name, locality, region, country or aliases contain it,\n"
+    "  ignoring case and accents; the best match first. --near: the N nearest stations\n"
     "  (default 10) to a position in decimal degrees, north and east positive, with\n"
     "  their distance in nautical miles.\n";
 
@@ -78,8 +80,15 @@ int runStations(int argc, char** argv) {
             ++shown;
         }
     } else {
-        for (size_t index : findStations(*list, text)) {
-            std::printf("%s\n", cp437ToUtf8((*list)[index].line).c_str());
+        const auto names = readStationIndex();
+        for (size_t index : findStationsByName(*list, names, text)) {
+            const ListedStation& s = (*list)[index];
+            // A station its source named: its full name and id after the line.
+            const auto it = s.fileName.empty() ? names.end() : names.find(upperCase(s.fileName));
+            if (it == names.end())
+                std::printf("%s\n", cp437ToUtf8(s.line).c_str());
+            else
+                std::printf("%s  %s (%s)\n", cp437ToUtf8(s.line).c_str(), it->second.name.c_str(), it->second.id.c_str());
             ++shown;
         }
     }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/base.h"
+#include "station/stationlist.h"
 
 namespace selko {
 namespace {
@@ -286,19 +287,24 @@ void writeStationFiles(const Station& st, StationBatch* batch) {
     // The data file first: when it cannot be written the list gains no line
     // that names a missing file (test_robustness, FailedWriteLeavesListAlone).
     const std::string line = quotedItem(st.stationName);
+    const std::string indexLine = stationIndexLine(st);
     if (!batch) {
         writeStationDataFile(st);
         appendToFile("STALIST.T&C", line + "\r\n", errorPlace::kStationWrite);
+        if (!indexLine.empty()) appendToFile(kStationIndexFile, indexLine, errorPlace::kStationWrite);
         return;
     }
     writeStationDataFile(st, ReplaceMode::batch);
     if (batch->listed.insert(line).second) batch->listLines += line + "\r\n";
+    batch->indexLines += indexLine;
     ++batch->written;
 }
 
 void finishStationBatch(StationBatch& batch) {
     if (!batch.listLines.empty()) appendToFile("STALIST.T&C", batch.listLines, errorPlace::kStationWrite);
+    if (!batch.indexLines.empty()) appendToFile(kStationIndexFile, batch.indexLines, errorPlace::kStationWrite);
     batch.listLines.clear();
+    batch.indexLines.clear();
     syncFolder(".", errorPlace::kStationWrite);
 }
 

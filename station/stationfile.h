@@ -50,7 +50,8 @@ std::string detailLines(const Station& station);
 // anything is written.
 void writeStationDataFile(const Station& station, ReplaceMode mode = ReplaceMode::single);
 // writeStationDataFile, then appends the station line to STALIST.T&C (a
-// failed append leaves the list as it was).
+// failed append leaves the list as it was), and a station that records its
+// source's id its line to the names index STALIST.IDX.
 //
 // With a batch (the importers, thousands of stations in one run) the same
 // checks and texts apply, but the data file is not synced on its own and the
@@ -59,6 +60,7 @@ void writeStationDataFile(const Station& station, ReplaceMode mode = ReplaceMode
 struct StationBatch {
     std::set<std::string> listed;  // list lines already there: not added again
     std::string listLines;
+    std::string indexLines;  // for STALIST.IDX (station/stationlist.h)
     size_t written = 0;
 };
 void writeStationFiles(const Station& station, StationBatch* batch = nullptr);

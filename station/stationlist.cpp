@@ -7,6 +7,7 @@
 
 #include "TRIGFNCT/trigfnct.h"
 #include "platform/base.h"
+#include "station/station.h"
 #include "station/stationfile.h"
 
 namespace selko {
@@ -66,6 +67,121 @@ std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::st
     std::vector<size_t> hits;
     for (size_t i = 0; i < list.size(); ++i)
         if (upperCase(list[i].line).find(wanted) != std::string::npos) hits.push_back(i);
+    return hits;
+}
+
+namespace {
+
+std::vector<std::string> tabFields(const std::string& line) {
+    std::vector<std::string> out;
+    size_t start = 0;
+    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+        out.push_back(line.substr(start, tab - start));
+    out.push_back(line.substr(start));
+    return out;
+}
+
+}  // namespace
+
+std::string stationIndexLine(const Station& st) {
+    const std::string id = st.record("ID");
+    if (id.empty()) return "";
+    // A tab or a line end inside a value would split it.
+    auto field = [](std::string v) {
+        for (char& c : v)
+            if (c == '\t' || c == '\r' || c == '\n') c = ' ';
+        return v;
+    };
+    return field(st.dataFileName) + '\t' + field(id) + '\t' + field(st.name) + '\t' + field(st.record("LOCALITY")) +
+           '\t' + field(st.record("REGION")) + '\t' + field(st.record("COUNTRY")) + '\t' +
+           field(st.record("ALIASES")) + "\n";
+}
+
+std::map<std::string, IndexedStation> parseStationIndex(const std::string& bytes) {
+    std::map<std::string, IndexedStation> index;
+    size_t start = 0;
+    while (start < bytes.size()) {
+        size_t end = bytes.find('\n', start);
+        if (end == std::string::npos) end = bytes.size();
+        std::string line = bytes.substr(start, end - start);
+        start = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> f = tabFields(line);
+        if (f.size() != 7 || f[0].empty()) continue;
+        index[upperCase(f[0])] = {f[0], f[1], f[2], f[3], f[4], f[5], f[6]};
+    }
+    return index;
+}
+
+std::map<std::string, IndexedStation> readStationIndex() {
+    const auto path = findFile(kStationIndexFile);
+    if (!path) return {};
+    const auto bytes = readFileBytes(*path);
+    return bytes ? parseStationIndex(*bytes) : std::map<std::string, IndexedStation>{};
+}
+
+std::string searchFolded(std::string_view utf8) {
+    // U+00C0..U+00FF by their base letter; a few of Latin Extended-A too.
+    static const char kLatin1[] = "aaaaaaaceeeeiiiidnooooo*ouuuuytsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
+    std::string out;
+    for (size_t i = 0; i < utf8.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(utf8[i]);
+        if (c < 0x80) {
+            out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+            continue;
+        }
+        if (i + 1 < utf8.size()) {
+            const unsigned char d = static_cast<unsigned char>(utf8[i + 1]);
+            if (c == 0xC3 && d >= 0x80 && d <= 0xBF) {
+                out += kLatin1[d - 0x80];
+                ++i;
+                continue;
+            }
+            if (c == 0xC4 || c == 0xC5) {
+                // U+0100..U+017F: pairs of capital and small letters, mostly.
+                static const char kExtendedA[] =
+                    "aaaaaaccccccccddddeeeeeeeeeegggggggghhhhiiiiiiiiiijjjjkkkllllllllllnnnnnnnnnoooooooorrrrrrssssssss"
+                    "ttttttuuuuuuuuuuuuwwyyyzzzzzzs";
+                const size_t k = (c - 0xC4) * 64 + (d - 0x80);
+                if (d >= 0x80 && d <= 0xBF && k < sizeof kExtendedA - 1) {
+                    out += kExtendedA[k];
+                    ++i;
+                    continue;
+                }
+            }
+        }
+        out += static_cast<char>(c);
+    }
+    return out;
+}
+
+std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list,
+                                       const std::map<std::string, IndexedStation>& index, std::string_view text) {
+    const std::string wanted = searchFolded(text);
+    std::vector<std::pair<int, size_t>> ranked;
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto it = list[i].fileName.empty() ? index.end() : index.find(upperCase(list[i].fileName));
+        // The full name where the source gave one, else the list line's.
+        const std::string name =
+            searchFolded(it != index.end() ? it->second.name : nameOfStationLine(list[i].line));
+        int rank = 9;
+        if (name.substr(0, name.find(',')) == wanted || name == wanted)
+            rank = 0;
+        else if (name.rfind(wanted, 0) == 0)
+            rank = 1;
+        else if (name.find(wanted) != std::string::npos)
+            rank = 2;
+        else if (it != index.end() && searchFolded(it->second.locality + "\t" + it->second.region + "\t" +
+                                                   it->second.country + "\t" + it->second.aliases + "\t" + it->second.id)
+                                              .find(wanted) != std::string::npos)
+            rank = 3;
+        else if (searchFolded(cp437ToUtf8(list[i].line)).find(wanted) != std::string::npos)
+            rank = 4;
+        if (rank < 9) ranked.emplace_back(rank, i);
+    }
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<size_t> hits;
+    for (const auto& [rank, i] : ranked) hits.push_back(i);
     return hits;
 }
 

@@ -4,6 +4,7 @@
 // that names a station use this.
 #pragma once
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace selko {
+
+struct Station;
 
 // The items of a station list (STALIST.T&C), read by the browser's rules: a
 // quoted item is the text between its quotes.
@@ -30,6 +33,36 @@ std::optional<std::vector<ListedStation>> readStationList();
 // The indexes of the lines that contain `text`, ignoring the case of
 // letters (the name, the position and the file name are all on the line).
 std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::string_view text);
+
+// The names index beside the list (STALIST.IDX, UTF-8): for each station
+// whose source named it (import-neaps), one line of tab-separated fields,
+// file name, id, full name, locality, region, country, aliases ("; "). The
+// dialogue never reads it; `selko stations TEXT` searches it with the list,
+// so a station is found by any of its names, ignoring case and accents.
+// A station file listed but not indexed is found by its list line alone;
+// an index line whose file is not listed is never shown.
+inline constexpr const char* kStationIndexFile = "STALIST.IDX";
+struct IndexedStation {
+    std::string fileName, id, name, locality, region, country, aliases;
+};
+// The index line of a station (with its line end), "" when its file records
+// no ID.
+std::string stationIndexLine(const Station& station);
+// The index by upper-case file name; a file indexed twice: the last line.
+std::map<std::string, IndexedStation> parseStationIndex(const std::string& bytes);
+// The index of the working folder (empty when there is none).
+std::map<std::string, IndexedStation> readStationIndex();
+
+// Text folded for searching: lower case, Latin letters without their
+// accents ("Ålesund" -> "alesund", "Øksfjord" -> "oksfjord"), anything else
+// as it is.
+std::string searchFolded(std::string_view utf8);
+
+// The stations whose list line or indexed names contain `text` (folded),
+// best first: the name itself, a name that begins with it, a name that holds
+// it, then the other names and the list line; in list order within each.
+std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list,
+                                       const std::map<std::string, IndexedStation>& index, std::string_view text);
 
 // Great-circle distance in nautical miles.
 double distanceNm(double lat1, double lon1, double lat2, double lon2);
