@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from build/ with CPack and checks that it holds
-# exactly the program, its picture program, its manual page and the station catalogue; checks the
+# exactly the program, its picture program, its manual page, the Neaps
+# database's exporter and the station catalogue; checks the
 # manual page with man's warnings on.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,7 @@ fi
 deb="$(ls "$builddir"/selko_*.deb)"
 actual="$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)"
 expected="$( { echo ./usr/bin/selko; echo ./usr/libexec/selko/selko-graph; echo ./usr/share/man/man1/selko.1;
+  echo ./usr/share/selko/neaps-export.mjs;
   (cd "$builddir/stations" && ls -A | sed 's#^#./usr/share/selko/stations/#'); } | sort)"
 if [ "$actual" != "$expected" ]; then
   echo "check-package: $deb does not hold exactly the expected files:"

@@ -114,12 +114,12 @@ TEST_F(Installed, InitThenTheProgramInAFolderOfTheUsersOwn) {
     EXPECT_NE(r.out.find("BOSTON, MA"), std::string::npos) << r.out;
 
     // Menu E lists the catalogue; F finds a station in Alaska, which loads.
-    r = run("--dir '" + mine.string() + "' --trace" + today, "  N\r E\rFjuneau, gastineau\rQ9452210.TID\r");
+    r = run("--dir '" + mine.string() + "' --trace" + today, "  N\r E\rFjuneau, ak\rQ9452210.TID\r");
     EXPECT_NE(r.out.find("TIDAL CONSTANTS ARE STORED FOR THE FOLLOWING STATIONS:"), std::string::npos);
-    EXPECT_NE(r.out.find("JUNEAU, GASTINEAU CHANNEL, AK"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("JUNEAU, AK-"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("FILE NOT FOUND"), std::string::npos);
     // The final screen (the last 25 lines) is Juneau's highs and lows.
-    EXPECT_NE(r.out.find("JUNEAU, GASTINEAU CHANNEL, AK", r.out.rfind("SELKO 2.00")), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("JUNEAU, AK-", r.out.rfind("SELKO 2.00")), std::string::npos) << r.out;
     // Seattle, by menu G, becomes the folder's default.
     r = run("--dir '" + mine.string() + "'" + today, "  N\r G\rQ9447130.TID\r");
     ASSERT_EQ(r.status, 0);

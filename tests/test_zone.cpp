@@ -39,7 +39,8 @@ TEST(Zones, EveryCatalogueZoneFrom1970To2100AgreesWithTheCLibrary) {
     std::set<std::string> zones;
     for (const auto& entry : fs::directory_iterator(SELKO_CATALOGUE_DIR)) {
         const auto bytes = readFileBytes(entry.path());
-        if (!bytes || entry.path().filename() == "STALIST.T&C") continue;
+        const std::string ext = entry.path().extension().string();
+        if (!bytes || (ext != ".TID" && ext != ".CUR") || entry.path().filename() == "DEFAULT.TID") continue;
         zones.insert(readStationData(*bytes, entry.path().filename().string()).timeZone);
     }
     zones.erase("");
