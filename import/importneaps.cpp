@@ -25,6 +25,7 @@
 #include "import/naming.h"
 #include "import/neapsreader.h"
 #include "platform/base.h"
+#include "station/offsets.h"
 
 namespace selko {
 
@@ -87,13 +88,6 @@ std::string lowerAscii(std::string s) {
     for (char& c : s)
         if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
     return s;
-}
-
-// "%g" of a number, for the records.
-std::string numberText(double v) {
-    char b[32];
-    std::snprintf(b, sizeof b, "%g", v);
-    return b;
 }
 
 class Importer {
@@ -359,17 +353,29 @@ void Importer::describe(const NeapsRecord& r, Station& st) const {
     for (const std::string& a : r.aliases) aliases += (aliases.empty() ? "" : "; ") + a;
     add("ALIASES", aliases);
     if (!r.reference) {
+        // The database's numbers are single-precision: kept to the 7 digits
+        // they hold ("1.2", not 1.2000000476837158).
+        auto clean = [](double v) {
+            char b[32];
+            std::snprintf(b, sizeof b, "%.7g", v);
+            return std::strtod(b, nullptr);
+        };
+        SubordinateOffsets o;
+        o.current = r.current;
+        o.timeHigh = clean(r.highTime);
+        o.timeLow = clean(r.lowTime);
+        o.heightRatio = r.heightRatio;
+        o.heightHigh = clean(r.highHeight);
+        o.heightLow = clean(r.lowHeight);
+        o.heightUnit = "m";
+        o.floodTime = clean(r.floodTime);
+        o.ebbTime = clean(r.ebbTime);
+        o.slackBeforeFlood = clean(r.slackBeforeFlood);
+        o.slackBeforeEbb = clean(r.slackBeforeEbb);
+        o.floodSpeedRatio = clean(r.floodSpeedRatio);
+        o.ebbSpeedRatio = clean(r.ebbSpeedRatio);
         add("REFERENCE", r.referenceId);
-        if (r.current)
-            add("OFFSETS", "flood " + numberText(r.floodTime) + " min, ebb " + numberText(r.ebbTime) +
-                               " min, slack before flood " + numberText(r.slackBeforeFlood) +
-                               " min, slack before ebb " + numberText(r.slackBeforeEbb) + " min, flood speed x" +
-                               numberText(r.floodSpeedRatio) + ", ebb speed x" + numberText(r.ebbSpeedRatio));
-        else
-            add("OFFSETS", "high " + numberText(r.highTime) + " min, low " + numberText(r.lowTime) + " min, height " +
-                               (r.heightRatio ? "high x" + numberText(r.highHeight) + ", low x" + numberText(r.lowHeight)
-                                              : "high " + numberText(r.highHeight) + " m, low " +
-                                                    numberText(r.lowHeight) + " m"));
+        add("OFFSETS", offsetsRecord(o));
     }
 }
 

@@ -17,6 +17,7 @@
 #include "driver.h"
 #include "import/neapsreader.h"
 #include "predict/rows.h"
+#include "station/offsets.h"
 #include "station/stationfile.h"
 #include "station/stationlist.h"
 
@@ -93,7 +94,8 @@ TEST(NeapsImportFake, ConvertsWhatItCanAndSaysWhyNotForTheRest) {
     // menu H's conversion.
     const Station c = load(dir, "PORTC.TID");
     EXPECT_EQ(c.record("REFERENCE"), "ticon/port-a");
-    EXPECT_EQ(c.record("OFFSETS"), "high 30 min, low 30 min, height high 0.2 m, low 0.2 m");
+    EXPECT_EQ(c.record("OFFSETS"),
+              "kind=tide time_high=30 time_low=30 height_type=fixed height_high=0.2 height_low=0.2 height_unit=m");
 
     // The list names the three, once each.
     const std::vector<ListedStation> list = parseStationList(readFile(dir / "STALIST.T&C"));
@@ -182,6 +184,34 @@ TEST(NeapsRecords, OffsetsAndCurrentsAreReadFromTheExportersLine) {
     for (const char* notOne : {"", "[]", "{\"name\":\"no id\"}", "{\"id\":"}) EXPECT_FALSE(parseNeapsRecord(notOne));
 }
 
+TEST(OffsetsRecord, ReadsBackWhatItWritesAndRefusesTheRest) {
+    SubordinateOffsets tide;
+    tide.timeHigh = -16;
+    tide.timeLow = -11.5;
+    tide.heightHigh = 0.77;
+    tide.heightLow = 1.0 / 3;
+    SubordinateOffsets fixed = tide;
+    fixed.heightRatio = false;
+    fixed.heightUnit = "ft";
+    SubordinateOffsets current;
+    current.current = true;
+    current.floodTime = 5;
+    current.ebbTime = -7;
+    current.slackBeforeFlood = -20;
+    current.slackBeforeEbb = 13;
+    current.floodSpeedRatio = 1.2;
+    current.ebbSpeedRatio = 0.6;
+    for (const SubordinateOffsets& o : {tide, fixed, current}) EXPECT_EQ(parseOffsetsRecord(offsetsRecord(o)), o);
+    EXPECT_EQ(offsetsRecord(current), "kind=current flood_time=5 ebb_time=-7 slack_before_flood=-20 slack_before_ebb=13 "
+                                      "flood_speed_ratio=1.2 ebb_speed_ratio=0.6");
+    for (const char* bad : {"", "kind=moon", "kind=tide time_high=1", "kind=current flood_time=x",
+                            "kind=tide time_high=1 time_low=2 height_type=odd height_high=1 height_low=1 height_unit=m",
+                            "kind=tide time_high=1 time_low=2 height_type=fixed height_high=1 height_low=1 height_unit=yd",
+                            "kind=current flood_time=1e999 ebb_time=0 slack_before_flood=0 slack_before_ebb=0 "
+                            "flood_speed_ratio=1 ebb_speed_ratio=1"})
+        EXPECT_FALSE(parseOffsetsRecord(bad)) << bad;
+}
+
 // What the source says of a station stays with it when the station is
 // written again (menu I's unit toggle scales the extras too), and a file
 // without such lines is written as before.
@@ -249,6 +279,20 @@ TEST(NeapsCatalogue, EveryStationLoadsAndPredicts) {
     std::printf("%zu stations, %zu events, %zu with a full name\n", list.size(), events, named);
     EXPECT_GE(bySource["noaa"], 5900u);
     EXPECT_GE(named, 5000u);
+}
+
+// Each station keeps its source's zone, right where the older harmonics
+// database had the wrong one: St. Lawrence Island keeps Alaska time, Annette
+// Island's Metlakatla its own zone, uninhabited Howland Island UTC-12.
+TEST(NeapsCatalogue, ZonesAreTheStationsOwn) {
+    const fs::path catalogue = SELKO_CATALOGUE_DIR;
+    const struct {
+        const char* file;
+        const char* zone;
+    } kZones[] = {{"9468039.TID", "America/Nome"},   {"PCT5881.CUR", "America/Nome"},
+                  {"9450314.TID", "America/Metlakatla"}, {"PCT2811.CUR", "America/Metlakatla"},
+                  {"TPT2737.TID", "Etc/GMT+12"},     {"8443970.TID", "America/New_York"}};
+    for (const auto& z : kZones) EXPECT_EQ(load(catalogue, z.file).timeZone, z.zone) << z.file;
 }
 
 }  // namespace
