@@ -31,8 +31,12 @@ public:
         char dates[64];
         std::snprintf(dates, sizeof dates, "%04d-%02d-%02d to %04d-%02d-%02d", r_.first.year, r_.first.month,
                       r_.first.day, r_.last.year, r_.last.month, r_.last.day);
-        std::string head = cp437ToUtf8(one->station.stationName) + "\n" + dates + ", times in " + when + ", " +
-                           u.quantity + " in " + u.value + "\n";
+        // The station's name for people, its position and its file: never
+        // the 40-column station line with its dashes.
+        const std::string position = positionTextOfStationLine(one->station.stationName);
+        std::string head = one->station.name + (position.empty() ? "" : "  " + position) + "  (" +
+                           one->station.dataFileName + ")\n" + dates + ", times in " + when + ", " + u.quantity +
+                           " in " + u.value + "\n";
         if (r_.what == What::Level) head += "Level " + fixed(r_.level, 2) + " " + u.value + "\n";
         return head + "\n";
     }

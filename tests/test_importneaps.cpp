@@ -97,6 +97,11 @@ TEST(NeapsImportFake, ConvertsWhatItCanAndSaysWhyNotForTheRest) {
     EXPECT_EQ(c.record("OFFSETS"),
               "kind=tide time_high=30 time_low=30 height_type=fixed height_high=0.2 height_low=0.2 height_unit=m");
 
+    // predict shows the full name, the position and the file.
+    const Outcome text = selko(dir, "predict PORTA --from 2026-03-01 --to 2026-03-01");
+    EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
+              "P\xC3\xB6rt \xC3\x84, France  48\xC2\xB0" "23.0'N 004\xC2\xB0" "29.7'W  (PORTA.TID)");
+
     // The list names the three, once each.
     const std::vector<ListedStation> list = parseStationList(readFile(dir / "STALIST.T&C"));
     ASSERT_EQ(list.size(), 3u);
