@@ -48,13 +48,15 @@ void browseStationList() {
             return;
         }
         // The lines shown: all of them, or after F those that contain the
-        // text (catalog's search: any case, name, position or file name).
+        // text (catalog's search: any case, name, position or file name),
+        // or whose names in the folder's names index do, ignoring accents.
         const std::vector<ListedStation> list = parseStationList(*bytes);
         std::vector<size_t> shown;
         if (filter.empty()) {
             for (size_t i = 0; i < list.size(); ++i) shown.push_back(i);
         } else {
-            shown = findStations(list, filter);
+            const auto names = readStationIndex();
+            shown = findStations(list, filter, names.empty() ? nullptr : &names);
         }
         size_t next = 0;
         answer = "M";

@@ -62,11 +62,23 @@ std::optional<std::vector<ListedStation>> readStationList() {
     return parseStationList(*bytes);
 }
 
-std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::string_view text) {
+namespace {
+
+// Whether a station's indexed names hold `folded` (searchFolded).
+bool indexedNamesHold(const std::map<std::string, IndexedStation>& index, const ListedStation& s,
+                      const std::string& folded);
+
+}  // namespace
+
+std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::string_view text,
+                                 const std::map<std::string, IndexedStation>* index) {
     const std::string wanted = upperCase(text);
+    const std::string folded = index ? searchFolded(cp437ToUtf8(std::string(text))) : "";
     std::vector<size_t> hits;
     for (size_t i = 0; i < list.size(); ++i)
-        if (upperCase(list[i].line).find(wanted) != std::string::npos) hits.push_back(i);
+        if (upperCase(list[i].line).find(wanted) != std::string::npos ||
+            (index && indexedNamesHold(*index, list[i], folded)))
+            hits.push_back(i);
     return hits;
 }
 
@@ -155,6 +167,22 @@ std::string searchFolded(std::string_view utf8) {
     return out;
 }
 
+namespace {
+
+std::string foldedNames(const IndexedStation& x) {
+    return searchFolded(x.name + "\t" + x.locality + "\t" + x.region + "\t" + x.country + "\t" + x.aliases + "\t" +
+                        x.id);
+}
+
+bool indexedNamesHold(const std::map<std::string, IndexedStation>& index, const ListedStation& s,
+                      const std::string& folded) {
+    if (s.fileName.empty()) return false;
+    const auto it = index.find(upperCase(s.fileName));
+    return it != index.end() && foldedNames(it->second).find(folded) != std::string::npos;
+}
+
+}  // namespace
+
 std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list,
                                        const std::map<std::string, IndexedStation>& index, std::string_view text) {
     const std::string wanted = searchFolded(text);
@@ -171,9 +199,7 @@ std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list,
             rank = 1;
         else if (name.find(wanted) != std::string::npos)
             rank = 2;
-        else if (it != index.end() && searchFolded(it->second.locality + "\t" + it->second.region + "\t" +
-                                                   it->second.country + "\t" + it->second.aliases + "\t" + it->second.id)
-                                              .find(wanted) != std::string::npos)
+        else if (it != index.end() && foldedNames(it->second).find(wanted) != std::string::npos)
             rank = 3;
         else if (searchFolded(cp437ToUtf8(list[i].line)).find(wanted) != std::string::npos)
             rank = 4;

@@ -31,8 +31,12 @@ std::vector<ListedStation> parseStationList(const std::string& bytes);
 std::optional<std::vector<ListedStation>> readStationList();
 
 // The indexes of the lines that contain `text`, ignoring the case of
-// letters (the name, the position and the file name are all on the line).
-std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::string_view text);
+// letters (the name, the position and the file name are all on the line);
+// with a names index (STALIST.IDX, declared below) also those whose indexed
+// names contain it, ignoring case and accents; in list order.
+struct IndexedStation;
+std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::string_view text,
+                                 const std::map<std::string, IndexedStation>* index = nullptr);
 
 // The names index beside the list (STALIST.IDX, UTF-8): for each station
 // whose source named it (import-neaps), one line of tab-separated fields,

@@ -141,6 +141,42 @@ TEST(NeapsImportFake, ASubordinateWithEqualOffsetsIsItsReferenceMoved) {
     EXPECT_GE(matched + 2, a.size()) << "every event but those moved past the ends";
 }
 
+// The browser's F finds a station by its indexed names, without accents;
+// the line it shows is the list's, as ever.
+TEST(NeapsImportFake, TheBrowsersFindKnowsTheFullNames) {
+    const fs::path dir = makeTempDir("neaps");
+    ASSERT_EQ(selko(dir, "import-neaps '" + kFakePackage.string() + "'").status, 0);
+    writeFile(dir / "DEFAULT.TID", readFile(fs::path(SELKO_SOURCE_DIR) / "stations/DEFAULT.TID"));
+    const RunResult r = runSelko(dir, "  N\r E\rFport a\r");
+    EXPECT_TRUE(sameScreen(r.rows(), R"(
+                              SELKO 2.00                           2026/12/13
+
+        TIDAL CONSTANTS ARE STORED FOR THE FOLLOWING STATIONS:
+STATION                                                        DATA FILE NAME
+-------------------------------------------------------------------------------
+PÖRT Ä, FRANCE-------------------------- 48°23.0'N 004°29.7'W--(PORTA.TID   )
+----- END -----
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+1 STATION(S) CONTAINING "PORT A" - 'F' TO FIND ANOTHER, EMPTY FOR ALL
+
+
+    PRESS 'M' FOR MORE, 'R' TO RESTART, 'S' TO STOP SEARCH, 'Q' TO QUIT
+)"));
+}
+
 TEST(NeapsImportFake, FiltersAndWrongPackages) {
     const fs::path dir = makeTempDir("neaps");
     // Port A's licence forbids commercial use: left out, and its subordinate
