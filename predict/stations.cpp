@@ -1,6 +1,7 @@
 // The station `selko predict` names: a file of the working folder, or a
 // line of its STALIST.T&C. Tests: tests/test_predict.cpp (PredictErrors for
 // the messages, PredictFormats for the names found).
+#include <algorithm>
 #include <optional>
 
 #include "platform/base.h"
@@ -43,11 +44,34 @@ Station resolveStation(const std::string& wanted) {
         if (!(*list)[i].fileName.empty() &&
             (stem((*list)[i].fileName) == upperCase(wanted) || upperCase((*list)[i].fileName) == upperCase(wanted)))
             hits.push_back(i);
-    if (hits.empty()) hits = findStations(*list, wanted);
+    const auto names = readStationIndex();
+    // A source's id ("noaa/9447130", "ticon/brest-brest-fra-refmar").
+    if (hits.empty())
+        for (size_t i = 0; i < list->size(); ++i) {
+            const auto it = (*list)[i].fileName.empty() ? names.end() : names.find(upperCase((*list)[i].fileName));
+            if (it != names.end() && it->second.id == wanted) hits.push_back(i);
+        }
+    if (hits.empty()) {
+        // By name: a station whose name is the text itself ("brest" is Brest,
+        // France, not Brest Harbor) wins over those that only contain it.
+        std::vector<int> ranks;
+        hits = findStationsByName(*list, names, wanted, &ranks);
+        if (!ranks.empty() && ranks.front() == 0)
+            hits.resize(static_cast<size_t>(std::count(ranks.begin(), ranks.end(), 0)));
+    }
     if (hits.empty()) throw UsageError{"unknown station \"" + wanted + "\": no file and no line of STALIST.T&C"};
     if (hits.size() > 1) {
         std::string m = "\"" + wanted + "\" names " + std::to_string(hits.size()) + " stations of STALIST.T&C:";
-        for (size_t i : hits) m += "\n  " + cp437ToUtf8((*list)[i].line);
+        constexpr size_t kShown = 20;
+        for (size_t k = 0; k < hits.size() && k < kShown; ++k) {
+            const ListedStation& s = (*list)[hits[k]];
+            const auto it = s.fileName.empty() ? names.end() : names.find(upperCase(s.fileName));
+            m += "\n  " + cp437ToUtf8(s.line);
+            if (it != names.end()) m += "  " + it->second.name + " (" + it->second.id + ")";
+        }
+        if (hits.size() > kShown) m += "\n  ... and " + std::to_string(hits.size() - kShown) + " more";
+        m += "\nname one by its file name (" + stem((*list)[hits.front()].fileName) +
+             "), its id or more of its name; a tide station's file ends in .TID, a current's in .CUR";
         throw UsageError{m};
     }
     const ListedStation& s = (*list)[hits.front()];

@@ -184,7 +184,8 @@ bool indexedNamesHold(const std::map<std::string, IndexedStation>& index, const 
 }  // namespace
 
 std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list,
-                                       const std::map<std::string, IndexedStation>& index, std::string_view text) {
+                                       const std::map<std::string, IndexedStation>& index, std::string_view text,
+                                       std::vector<int>* ranks) {
     const std::string wanted = searchFolded(text);
     std::vector<std::pair<int, size_t>> ranked;
     for (size_t i = 0; i < list.size(); ++i) {
@@ -207,7 +208,11 @@ std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list,
     }
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<size_t> hits;
-    for (const auto& [rank, i] : ranked) hits.push_back(i);
+    if (ranks) ranks->clear();
+    for (const auto& [rank, i] : ranked) {
+        hits.push_back(i);
+        if (ranks) ranks->push_back(rank);
+    }
     return hits;
 }
 

@@ -65,8 +65,11 @@ std::string searchFolded(std::string_view utf8);
 // The stations whose list line or indexed names contain `text` (folded),
 // best first: the name itself, a name that begins with it, a name that holds
 // it, then the other names and the list line; in list order within each.
+// `ranks`, when given, receives each hit's rank: 0 the name itself, 1 a name
+// that begins with the text, 2 one that holds it, 3 another name, 4 the line.
 std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list,
-                                       const std::map<std::string, IndexedStation>& index, std::string_view text);
+                                       const std::map<std::string, IndexedStation>& index, std::string_view text,
+                                       std::vector<int>* ranks = nullptr);
 
 // Great-circle distance in nautical miles.
 double distanceNm(double lat1, double lon1, double lat2, double lon2);

@@ -177,6 +177,32 @@ PÖRT Ä, FRANCE-------------------------- 48°23.0'N 004°29.7'W--(PORTA.TID   
 )"));
 }
 
+// predict takes a station's id, its name itself before names that only
+// hold the text, and says how to choose between several.
+TEST(NeapsImportFake, PredictNamesAStationByItsNamesOrId) {
+    const fs::path dir = makeTempDir("neaps");
+    ASSERT_EQ(selko(dir, "import-neaps '" + kFakePackage.string() + "'").status, 0);
+    const struct {
+        const char* wanted;
+        const char* file;  // nullptr: refused
+    } kCases[] = {{"ticon/port-a", "PORTA.TID"}, {"port c", "PORTC.TID"}, {"P\xC3\x96RT \xC3\x84", "PORTA.TID"},
+                  {"harbor", "1234567.TID"},    {"noaa/1234567", "1234567.TID"}, {"port", nullptr},
+                  {"ticon/port-b", nullptr}};
+    for (const auto& c : kCases) {
+        const Outcome r = selko(dir, std::string("predict '") + c.wanted + "' --from 2026-03-01 --to 2026-03-01");
+        if (c.file) {
+            EXPECT_EQ(r.status, 0) << c.wanted << "\n" << r.err;
+            EXPECT_NE(r.out.find(std::string("(") + c.file + ")"), std::string::npos) << c.wanted << "\n" << r.out;
+        } else {
+            EXPECT_EQ(r.status, 2) << c.wanted;
+        }
+    }
+    const Outcome two = selko(dir, "predict port");
+    EXPECT_NE(two.err.find("\"port\" names 2 stations"), std::string::npos) << two.err;
+    EXPECT_NE(two.err.find("Port C, France (ticon/port-c)"), std::string::npos) << two.err;
+    EXPECT_NE(two.err.find("name one by its file name"), std::string::npos) << two.err;
+}
+
 TEST(NeapsImportFake, FiltersAndWrongPackages) {
     const fs::path dir = makeTempDir("neaps");
     // Port A's licence forbids commercial use: left out, and its subordinate
