@@ -149,6 +149,7 @@ void toggleTideUnits(Station& station) {
     }
     station.Z0 = station.Z0 * factor;
     for (int i = 1; i <= kConstituents; ++i) station.stationAmplitude[i] = station.stationAmplitude[i] * factor;
+    for (ExtraConstituent& x : station.extras) x.amplitude = x.amplitude * factor;
 }
 
 void refuseNonFiniteStation(const Station& st, int place) {
