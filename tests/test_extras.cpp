@@ -78,6 +78,33 @@ TEST(ExtraNames, SourcesSpellingsMeetOnOneNameAndThe37AreNotExtras) {
     EXPECT_TRUE(std::isnan(extraConstituentSpeed("T3")));
 }
 
+// Every name the Neaps tide database's sources use (TICON-4, Kartverket,
+// NOAA; the census of its reference stations, 0.10.20260924) is one of the
+// 37 or an extra, but the four the engine cannot define soundly.
+TEST(ExtraNames, EveryNameOfTheNeapsSourcesIsKnownButFour) {
+    const char* census =
+        "O1 M2 S2 K1 2N2 M4 M6 OO1 S4 N2 Q1 L2 M8 2Q1 J1 M1 MS4 MN4 M3 2SM2 P1 K2 NU2 T2 R2 MU2 S1 SSA SA MF MSF MM "
+        "S6 MK3 2MK3 LAM2 RHO 2MS6 2MK5 N4 2MO5 MSQM EP2 MTM LAMBDA2 S3 MA2 MB2 T3 R3 RHO1 SGM 3L2 3N2 MKS2 "
+        "SA_KV Mm Mf eps2 mu2 nu2 alpha2 2MN6 2MK6 2SM6 MSK6 lambda2 SO3 MK4 S1_KV MO3 M(KS)2 MSN2 SN4 SK3 eta2 "
+        "sigma1 gamma2 rho1 NO1 2SK5 3MK7 pi1 OQ2_KV SK4 phi1 Ssa ALP1 tau1 psi1 SO1 theta1 2Q1 Q1 "
+        "BET1 SIGMA1 MP1 CHI1 2PO1 MNS2 OP2 2NS2 MLN2S2 2ML2S2 SKM2 2MS2K2 MKL2S2 M2KS2 2SNMK2 2KMSN2 NO3 2MLS4 "
+        "3MS4 ML4 SL4 MNO5 MSK5 3KM5 2MP5 3MP5 MNK5 MSN6 2NMLS6 2NM6 MSL6 2ML6 2MLNS6 3MLS6 2MNO7 2NMK7 2MSO7 "
+        "MSKO7 2MSN8 3MS8 2MS8 2MN8 3MN8 2MSL8 4MLS8 3ML8 3MK8 2MSK8 2M2NK9 3MNK9 4MK9 3MSK9 4MN10 M10 3MNS10 "
+        "4MS10 3MSL10 3M2S10 4MSK11 4MNS12 5MS12 4MSL12 4M2S12 TK1 RP1 KP1 THETA1 KJ2 OO2";
+    std::vector<std::string> unknown;
+    std::string name;
+    for (const char* c = census;; ++c) {
+        if (*c && *c != ' ') {
+            name += *c;
+            continue;
+        }
+        if (!name.empty() && tableSlot(name) == 0 && extraConstituentName(name).empty()) unknown.push_back(name);
+        name.clear();
+        if (!*c) break;
+    }
+    EXPECT_EQ(unknown, (std::vector<std::string>{"T3", "R3", "OQ2_KV", "OO2"}));
+}
+
 // ---- speeds against the published tables -------------------------------------
 
 // Speeds (degrees per hour) as printed: the IHO TWCWG Standard List of Tidal
