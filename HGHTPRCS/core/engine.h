@@ -211,6 +211,7 @@ private:
     static constexpr int kSlots = kMaxTerms + 3;
     int count_ = 0;
     int slots_ = kFixedSlots;
+    int highWater_ = 0;       // the most slots an anchor has set
     int index_[kSlots] = {};  // the term in each slot
     // A cos, A sin of the phase, and the cosine and sine of the per-step angle.
     // On cache lines of their own: the vector loads then never straddle two

@@ -21,7 +21,9 @@
 // - Doodson numbers and the nodal family of every Doodson-numbered extra, and
 //   the compounds' names: the IHO Tide, Water Level and Current Working
 //   Group's Standard List of Tidal Constituents (2017), whose Annex B derives
-//   a compound's corrections from its name as above;
+//   a compound's corrections from its name as above; alpha1, which the list
+//   lacks, from UTide's (Foreman's) constituent list, beta1 from CNES's FES
+//   list;
 // - TICON-4 (Hart-Davis, Dettmering, Seitz 2025) analysed with UTide's
 //   constituent list (Foreman's) and constituents of the third-degree
 //   potential that its manual gives by Doodson number alone: 3N2 (2 tau - s)
@@ -82,9 +84,10 @@ constexpr Definition kDefinitions[] = {
     {"ALPHA1", "ALP1",           "1 176 554", "O1",  nullptr},  // UTide/Foreman ALP1
     {"SIGMA1", "SGM SIG1",       "1 275 554", "O1",  nullptr},
     {"TAU1",   "",               "1 475 556", "K1",  nullptr},
-    // beta1 is in neither the IHO list nor Schureman: Doodson numbers of
-    // UTide/Foreman (1 0 -2 1 0 0, a quarter turn), the J1 family of its
-    // neighbours chi1 and theta1.
+    // beta1 is in neither the IHO list nor Schureman: the Doodson numbers of
+    // CNES's FES constituent list (1 0 -2 1 0 0, a quarter turn), the J1
+    // family of its neighbours chi1 and theta1 (an assumption: Foreman's
+    // tables correct it by its satellites instead).
     {"BETA1",  "BET1",           "1 536 556", "J1",  nullptr},
     {"CHI1",   "",               "1 574 556", "J1",  nullptr},
     {"PI1",    "",               "1 625 564", "",    nullptr},
@@ -301,10 +304,10 @@ Entry parse(const Definition& d) {
         return e;
     }
     // "d1 d2d3d4 d5d6q", each digit but the first offset by 5.
-    int digit[7];
+    int digit[7] = {};
     int n = 0;
     for (const char* c = d.doodson; *c; ++c)
-        if (*c != ' ') digit[n++] = *c - '0';
+        if (*c != ' ' && n++ < 7) digit[n - 1] = *c - '0';
     const int d1 = digit[0], d2 = digit[1] - 5, d3 = digit[2] - 5, d4 = digit[3] - 5, d5 = digit[4] - 5,
               d6 = digit[5] - 5, q = digit[6] - 5;
     if (n != 7 || d5 != 0) throw std::logic_error("extra constituent " + e.name + ": Doodson number");

@@ -1,7 +1,9 @@
 // Fixed-step evaluation by rotation, with an error bound against the exact
 // evaluation. Pure computation on its arguments.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 
 #include "HGHTPRCS/core/engine.h"
 #include "TRIGFNCT/trigfnct.h"
@@ -63,7 +65,7 @@ void FixedStepEvaluator::anchor(const ConstituentFactors& factors, double t, con
         index_[count_] = k;
         // The per-step rotation depends on the speed alone: kept from the
         // last anchor when the speed is the same (the usual case).
-        if (!(omega_[count_] == omega) || !rotationKnown_) {
+        if (!(omega_[count_] == omega) || !rotationKnown_ || count_ >= highWater_) {
             const double angle = omega * step_;
             cr_[count_] = std::cos(angle);
             sr_[count_] = std::sin(angle);
@@ -78,7 +80,10 @@ void FixedStepEvaluator::anchor(const ConstituentFactors& factors, double t, con
     }
     rotationKnown_ = true;
     slots_ = count_ <= kFixedSlots ? kFixedSlots : (count_ + 3) / 4 * 4;
-    for (int i = count_; i < kSlots; ++i) {
+    // The slots up to the most any anchor used, the loops' reach; those past
+    // it were never written.
+    highWater_ = std::max(highWater_, slots_);
+    for (int i = count_; i < highWater_; ++i) {
         c_[i] = s_[i] = sr_[i] = omega_[i] = w_[i] = 0;
         cr_[i] = 1;
     }
@@ -106,54 +111,44 @@ double FixedStepEvaluator::driftFrom(double t) const {
 
 namespace {
 
-// The loops over the slots, for a trip count fixed at compile time (the 40
-// of every station without extras) or not (kFixed = 0: `slots`).
-template <int kFixed>
-void rotate(double* cosA, double* sinA, const double* cosStep, const double* sinStep, int slots) {
-    const int n = kFixed > 0 ? kFixed : slots;
-    // Independent constituents: the compiler may run this loop in vector lanes.
-    for (int i = 0; i < n; ++i) {
-        const double c = cosA[i] * cosStep[i] - sinA[i] * sinStep[i];
-        const double s = sinA[i] * cosStep[i] + cosA[i] * sinStep[i];
-        cosA[i] = c;
-        sinA[i] = s;
-    }
-}
-
-template <int kFixed>
-double slotSum(const double* cosA, int slots) {
-    const int n = kFixed > 0 ? kFixed : slots;
-    double part[4] = {};
-    for (int i = 0; i < n; i += 4)
-        for (int j = 0; j < 4; ++j) part[j] += cosA[i + j];
-    return (part[0] + part[1]) + (part[2] + part[3]);
-}
-
-template <int kFixed>
-double slotRate(const double* speed, const double* sinA, int slots) {
-    const int n = kFixed > 0 ? kFixed : slots;
-    double part[4] = {};
-    for (int i = 0; i < n; i += 4)
-        for (int j = 0; j < 4; ++j) part[j] -= speed[i + j] * sinA[i + j];
-    return (part[0] + part[1]) + (part[2] + part[3]);
-}
-
 // The rounding of a sum of n terms, in units of the roundoff, beyond what
 // the bounds below charge for the 37 of the table.
 double extraTermsRounding(int count) { return count > kConstituents ? count - kConstituents : 0; }
 
+// The loops below run over the slots with a trip count fixed at compile time
+// (the 40 of every station without extras: the vector lanes and the four
+// sums without a remainder loop, as fast as before there were extras) or
+// not (slots_).
+using FixedTrips = std::integral_constant<int, 40>;
+
 }  // namespace
 
 void FixedStepEvaluator::advance() {
+    static_assert(FixedTrips::value == kFixedSlots);
+    const auto rotate = [this](auto slots) {
+        // Independent constituents: the compiler may run this loop in vector lanes.
+        for (int i = 0; i < slots; ++i) {
+            const double c = c_[i] * cr_[i] - s_[i] * sr_[i];
+            const double s = s_[i] * cr_[i] + c_[i] * sr_[i];
+            c_[i] = c;
+            s_[i] = s;
+        }
+    };
     if (slots_ == kFixedSlots)
-        rotate<kFixedSlots>(c_, s_, cr_, sr_, slots_);
+        rotate(FixedTrips{});
     else
-        rotate<0>(c_, s_, cr_, sr_, slots_);
+        rotate(slots_);
     ++steps_;
 }
 
 SeriesValue FixedStepEvaluator::value(double t) const {
-    const double sum = slots_ == kFixedSlots ? slotSum<kFixedSlots>(c_, slots_) : slotSum<0>(c_, slots_);
+    const auto slotSum = [this](auto slots) {
+        double part[4] = {};
+        for (int i = 0; i < slots; i += 4)
+            for (int j = 0; j < 4; ++j) part[j] += c_[i + j];
+        return (part[0] + part[1]) + (part[2] + part[3]);
+    };
+    const double sum = slots_ == kFixedSlots ? slotSum(FixedTrips{}) : slotSum(slots_);
 
     // A bound on |sum - exact harmonic sum at t|, per unit of amplitude:
     // - each path's phase, formed from omega t + phase and reduced by a
@@ -183,8 +178,14 @@ SeriesValue FixedStepEvaluator::value(double t) const {
 }
 
 RateValue FixedStepEvaluator::rate(double t) const {
+    const auto slotRate = [this](auto slots) {
+        double part[4] = {};
+        for (int i = 0; i < slots; i += 4)
+            for (int j = 0; j < 4; ++j) part[j] -= w_[i + j] * s_[i + j];
+        return (part[0] + part[1]) + (part[2] + part[3]);
+    };
     RateValue r;
-    r.rate = slots_ == kFixedSlots ? slotRate<kFixedSlots>(w_, s_, slots_) : slotRate<0>(w_, s_, slots_);
+    r.rate = slots_ == kFixedSlots ? slotRate(FixedTrips{}) : slotRate(slots_);
     // The value's bound, each constituent weighted by its |speed| (the rate
     // is the sum of A omega sin): the anchor's phase, the rotations, the
     // caller's time against anchor + n step, and the sum itself.
