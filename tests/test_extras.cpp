@@ -19,6 +19,7 @@
 #include "HGHTPRCS/core/extras.h"
 #include "HGHTPRCS/core/search.h"
 #include "TRIGFNCT/trigfnct.h"
+#include "platform/base.h"
 #include "station/predictor.h"
 #include "station/station.h"
 #include "station/stationfile.h"
@@ -592,6 +593,34 @@ TEST(ExtraPredictions, TheShortcutsKeepTheirGuaranteesWithExtras) {
             ASSERT_LT(i, plainTimes.size());
             EXPECT_EQ(t, plainTimes[i++]);
         } while (t < 240);
+    }
+}
+
+// The engine holds kMaxExtras extras a station (the richest station of the
+// Neaps database has 83): one more is refused with error 6, naming the file,
+// rather than summed past the end of the evaluators' slots. A name the table
+// does not know is left out.
+TEST(ExtraPredictions, MoreExtrasThanTheEngineHoldsAreRefusedAndUnknownNamesLeftOut) {
+    Station st;
+    st.dataFileName = "MANY.TID";
+    st.unitSystem = "METRIC";
+    st.stationAmplitude[tableSlot("M2")] = 1;
+    for (int i = 0; i < kMaxExtras; ++i)
+        st.extras.push_back({extraConstituentNameAt(i % extraConstituentCount()), 0.001, 1.0 * i});
+    const double start = julianDateOf(2026, 5, 1);
+    EXPECT_NO_THROW(Predictor(st, start, 2));
+    Station unknown = st;
+    unknown.extras.push_back({"T3", 0.5, 0});
+    const Predictor withUnknown(unknown, start, 2);
+    const Predictor without(st, start, 2);
+    EXPECT_EQ(withUnknown.evaluate(7.5), without.evaluate(7.5));
+    st.extras.push_back({"2MS6", 0.001, 0});
+    try {
+        Predictor p(st, start, 2);
+        ADD_FAILURE() << "no error for " << st.extras.size() << " extras";
+    } catch (const BasicError& e) {
+        EXPECT_EQ(e.number, 6);
+        EXPECT_NE(e.detail.find("MANY.TID"), std::string::npos) << e.detail;
     }
 }
 
