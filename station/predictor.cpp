@@ -4,8 +4,12 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstddef>
+#include <string>
 
 #include "station/predictor.h"
+
+#include "HGHTPRCS/core/extras.h"
 
 #include "platform/base.h"
 
@@ -31,9 +35,21 @@ Predictor::Predictor(const Station& station, double startJulianDate, int days, N
     AstroElements astro;
     if (nodal == NodalConvention::interval)
         computeAstronomicalElementsCore(tables.coefficients, startJulianDate, midJD, astro);
+    // The constituents beyond the 37 that the engine's table knows. The
+    // importers keep only such names; one the table does not know (a file
+    // from a later version) is left out rather than the station refused.
+    std::vector<StationExtraTerm> extras;
+    for (const ExtraConstituent& x : station_.extras) {
+        const int index = extraConstituentIndex(x.name);
+        if (index >= 0) extras.push_back({index, x.amplitude, x.epoch});
+    }
+    if (extras.size() > static_cast<std::size_t>(kMaxExtras))
+        raiseError(6, errorPlace::kProgram,
+                   "station file " + station_.dataFileName + ": more than " + std::to_string(kMaxExtras) +
+                       " constituents beyond the 37");
     PreparedFactors prepared;
     prepareFactorsCore(tables.coefficients, astro, startJulianDate, endJulianDate, midJD, station_.stationAmplitude,
-                       station_.stationEpoch, station_.KTIDTYP, nodal, prepared);
+                       station_.stationEpoch, station_.KTIDTYP, nodal, prepared, extras);
     if (!prepared.finite())
         raiseError(6, errorPlace::kProgram,
                    "station file " + station_.dataFileName +

@@ -125,8 +125,9 @@ std::string positionTextOfStationLine(const std::string& line);
 // the sources' names of Lmbda2 and Rho1.
 std::string constituentMatchKey(std::string_view name);
 
-// Menu I's conversion of a tide station's heights (Z0 and amplitudes) to the
-// other unit system, metres <-> feet; also predict's --units.
+// Menu I's conversion of a tide station's heights (Z0 and amplitudes, the
+// extras' too) to the other unit system, metres <-> feet; also predict's
+// --units.
 void toggleTideUnits(Station& station);
 
 // Raises error 6 at `place` when a value of the station is not a finite

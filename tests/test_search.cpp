@@ -152,7 +152,7 @@ TEST(SearchEvaluator, PhasorsAreTheExactEvaluationsOwn) {
     computeConstituentFactorsCore(astro, station.stationAmplitude, station.stationEpoch, station.KTIDTYP, factors);
     for (double t : {-30.0, 0.0, 0.25, 17.3, 5000.0, 11519.9}) {
         double plain[4], with[4];
-        ConstituentArray cosA, sinA;
+        TermArray cosA, sinA;
         evaluateHeightCore(factors, station.Z0, station.KTIDTYP, t, plain);
         evaluateHeightWithPhasorsCore(factors, station.Z0, station.KTIDTYP, t, with, cosA, sinA);
         EXPECT_EQ(plain[1], with[1]) << t;

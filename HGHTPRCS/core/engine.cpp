@@ -340,6 +340,11 @@ void foldStationIntoFactorsCore(const ConstituentArray& stationAmplitude, const 
         out.amplitudeSum = out.amplitudeSum + out.reducedAmplitude[k];
         out.constituentPhase[k] = out.equilibriumArgument[k] - stationEpoch[k] * kRadiansPerDegree;
     }
+    for (ExtraTermFactors& x : out.extras) {
+        x.reducedAmplitude = x.nodeFactor * x.amplitude;
+        out.amplitudeSum = out.amplitudeSum + x.reducedAmplitude;
+        x.constituentPhase = x.equilibriumArgument - x.epoch * kRadiansPerDegree;
+    }
     if (KTIDTYP == 2) {
         // Only negative amplitudes can make the sum negative; the plot scale
         // built from it then collapses to 0 rather than becoming NaN.
@@ -384,6 +389,28 @@ void evaluateHeightImpl(const ConstituentFactors& factors, double Z0, int KTIDTY
             sinA[k] = sine * A;
         }
     }
+    // The extras after the 37, in the same arithmetic (none for the dialogue).
+    const int extras = static_cast<int>(factors.extras.size());
+    for (int i = 0; i < extras; ++i) {
+        const ExtraTermFactors& x = factors.extras[i];
+        const int term = kConstituents + 1 + i;
+        const double A = x.reducedAmplitude;
+        if (!(A > 0)) {
+            if constexpr (kPhasors) cosA[term] = sinA[term] = 0;
+            continue;
+        }
+        const double omega = x.speed;
+        const double angle = reduceTwoPiInline(omega * t + x.constituentPhase);
+        const double sine = std::sin(angle);
+        const double c = std::cos(angle) * A;
+        value = value + c;
+        rate = rate - sine * omega * A;
+        acceleration = acceleration - omega * omega * c;
+        if constexpr (kPhasors) {
+            cosA[term] = c;
+            sinA[term] = sine * A;
+        }
+    }
     if (KTIDTYP == 2) {
         // Square-root law of a hydraulic current; the derivatives stay those of
         // the harmonic sum, which vanish at the same instants.
@@ -401,7 +428,7 @@ void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTY
 }
 
 void evaluateHeightWithPhasorsCore(const ConstituentFactors& factors, double Z0, int KTIDTYP, double t,
-                                   double result[4], ConstituentArray& cosA, ConstituentArray& sinA) {
+                                   double result[4], TermArray& cosA, TermArray& sinA) {
     evaluateHeightImpl<true>(factors, Z0, KTIDTYP, t, result, cosA.data(), sinA.data());
 }
 

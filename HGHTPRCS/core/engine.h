@@ -14,6 +14,15 @@ inline constexpr int kConstituents = 37;  // index 1..37, index 0 never used
 
 using ConstituentArray = std::array<double, kConstituents + 1>;
 
+// Constituents beyond the 37 (HGHTPRCS/core/extras.h) that one station may
+// carry: the Neaps tide database's richest station lists 83. The terms of a
+// factor set are numbered 1..37 for the table, 38 on for the extras in the
+// station's order; TermArray holds one value per term (A cos, A sin of the
+// phase for the rotations).
+inline constexpr int kMaxExtras = 128;
+inline constexpr int kMaxTerms = kConstituents + kMaxExtras;
+using TermArray = std::array<double, kMaxTerms + 1>;
+
 // The unit roundoff of double arithmetic, in which the error bounds of the
 // rotation and of the searches' shortcuts are stated.
 inline constexpr double kUnitRoundoff = 0x1p-53;
@@ -36,6 +45,29 @@ struct AstroElements {
     double l2Term = 0, m1Term = 0;
 };
 
+// A station's constituent beyond the 37 as the engine takes it: its place
+// in the table of extras (extraConstituentIndex), amplitude in the station's
+// unit, epoch in degrees on the station's standard meridian.
+struct StationExtraTerm {
+    int index = -1;
+    double amplitude = 0;
+    double epoch = 0;
+};
+
+// One extra constituent's part of a factor set, as ConstituentFactors holds
+// the 37's (computeExtraArgumentsCore; foldStationIntoFactorsCore folds in
+// amplitude and epoch).
+struct ExtraTermFactors {
+    double amplitude = 0;            // the station's H
+    double epoch = 0;                // the station's kappa', degrees
+    double speed = 0;                // radians per hour
+    double equilibriumArgument = 0;  // V0+u at 0 h of the first day, [0, 2pi)
+    double nodeFactor = 1;
+    double reducedAmplitude = 0;  // f * H
+    double constituentPhase = 0;  // V0+u - epoch, radians
+    bool operator==(const ExtraTermFactors&) const = default;
+};
+
 // Results of the constituent factors step.
 struct ConstituentFactors {
     ConstituentArray constituentSpeed{};     // radians per hour
@@ -44,6 +76,10 @@ struct ConstituentFactors {
     ConstituentArray reducedAmplitude{};  // f * H
     ConstituentArray constituentPhase{};  // V0+u - epoch, radians, not reduced
     double amplitudeSum = 0;
+    // The station's constituents beyond the 37, summed after them (term
+    // 38 + i is extras[i]). Empty for the dialogue, which evaluates the 37
+    // only: its sums then are those of the 37 bit for bit.
+    std::vector<ExtraTermFactors> extras;
 };
 
 // ---- pure core -----------------------------------------------------------
@@ -62,16 +98,20 @@ void computeConstituentFactorsCore(const AstroElements& astro, const Constituent
                                    const ConstituentArray& stationEpoch, int KTIDTYP, ConstituentFactors& out);
 // The last step of computeConstituentFactorsCore: reducedAmplitude = f * H,
 // constituentPhase = V0+u - epoch, amplitudeSum (its square root for KTIDTYP
-// 2), from out.nodeFactor and out.equilibriumArgument.
+// 2), from out.nodeFactor and out.equilibriumArgument; the same for each of
+// out.extras from its own amplitude, epoch, f and V0+u (added to the sum
+// after the 37).
 void foldStationIntoFactorsCore(const ConstituentArray& stationAmplitude, const ConstituentArray& stationEpoch,
                                 int KTIDTYP, ConstituentFactors& out);
 // result[1] value (Z0 included), result[2] rate per hour, result[3]
 // acceleration per hour squared; result[0] untouched.
 void evaluateHeightCore(const ConstituentFactors& factors, double Z0, int KTIDTYP, double t, double result[4]);
 // The same, bit for bit, and A cos, A sin of each constituent's phase at t
-// (0 where the amplitude is not positive): what a rotation starts from.
+// (0 where the amplitude is not positive), term by term up to the last of
+// the factors' extras (the terms past it are left alone): what a rotation
+// starts from.
 void evaluateHeightWithPhasorsCore(const ConstituentFactors& factors, double Z0, int KTIDTYP, double t,
-                                   double result[4], ConstituentArray& cosA, ConstituentArray& sinA);
+                                   double result[4], TermArray& cosA, TermArray& sinA);
 
 // A value of a fixed-step series: `value` by rotation, and an interval
 // [low, high] guaranteed to hold the value evaluateHeightCore gives at the
@@ -93,7 +133,7 @@ struct SeriesValue {
 // the difference). `selko predict` searches with it.
 class FastHarmonicSum {
 public:
-    static constexpr int kSlots = 40;
+    static constexpr int kSlots = kMaxTerms + 3;  // up to a multiple of 4
     // A cos and A sin of each summed constituent's phase, slot by slot.
     struct Phasors {
         alignas(16) double cosA[kSlots] = {};
@@ -102,13 +142,13 @@ public:
     explicit FastHarmonicSum(const ConstituentFactors& factors);
     // result as evaluateHeightCore gives it; the phasors in slot order.
     void evaluate(double Z0, int KTIDTYP, double t, double result[4], Phasors& phasors) const;
-    // The phasors by constituent, as evaluateHeightWithPhasorsCore gives them.
-    void scatter(const Phasors& phasors, ConstituentArray& cosA, ConstituentArray& sinA) const;
+    // The phasors by term, as evaluateHeightWithPhasorsCore gives them.
+    void scatter(const Phasors& phasors, TermArray& cosA, TermArray& sinA) const;
 
 private:
     int count_ = 0;           // summed constituents
     int slots_ = 0;           // count_ up to a multiple of 4: the loops' length
-    int index_[kSlots] = {};  // the constituent in each slot
+    int index_[kSlots] = {};  // the term in each slot
     alignas(16) double speed_[kSlots] = {};
     alignas(16) double phase_[kSlots] = {};
     alignas(16) double amplitude_[kSlots] = {};
@@ -137,11 +177,10 @@ public:
     void anchor(const ConstituentFactors& factors, double t);
     // The same from the phasors the exact evaluation gave at t
     // (evaluateHeightWithPhasorsCore), without a sine or cosine of its own.
-    void anchor(const ConstituentFactors& factors, double t, const ConstituentArray& cosA,
-                const ConstituentArray& sinA);
+    void anchor(const ConstituentFactors& factors, double t, const TermArray& cosA, const TermArray& sinA);
     // The same for the factors of the last anchor, unchanged since: only the
     // phasors and the time are new.
-    void reanchor(double t, const ConstituentArray& cosA, const ConstituentArray& sinA);
+    void reanchor(double t, const TermArray& cosA, const TermArray& sinA);
     void advance();
     SeriesValue value(double t) const;
     // The rate (result 2 of evaluateHeightCore, the harmonic sum's) by
@@ -163,12 +202,17 @@ private:
     bool anchored_ = false;
     double anchorTime_ = 0;
     long steps_ = 0;
-    // Slots for the constituents with a positive amplitude, the rest of the
-    // 40 zero phasors that rotate by 1: a fixed trip count lets the compiler
-    // use vector lanes and four independent sums.
-    static constexpr int kSlots = 40;
+    // Slots for the constituents with a positive amplitude, the rest zero
+    // phasors that rotate by 1. Up to 40 of them (every station without
+    // extras) the loops run a fixed trip count of 40, which lets the compiler
+    // use vector lanes and four independent sums; beyond, up to the next
+    // multiple of 4 (slots_).
+    static constexpr int kFixedSlots = 40;
+    static constexpr int kSlots = kMaxTerms + 3;
     int count_ = 0;
-    int index_[kSlots] = {};  // the constituent in each slot
+    int slots_ = kFixedSlots;
+    int highWater_ = 0;       // the most slots an anchor has set
+    int index_[kSlots] = {};  // the term in each slot
     // A cos, A sin of the phase, and the cosine and sine of the per-step angle.
     // On cache lines of their own: the vector loads then never straddle two
     // lines, wherever the evaluator lies (on the stack its alignment would
@@ -214,16 +258,18 @@ struct FactorSchedule {
 // Factors of calendar year `year` referred to originJulianDate (0 h of a day):
 // f and u of the year's middle, V0 of its 1 January carried at each
 // constituent's speed to the origin; M1 and MSf as the standard tables define
-// them.
+// them. The extras, when given, the same way (their f, u and V0 from the
+// year's elements and the year's 37).
 void computeYearFactorsCore(const ElementCoefficients& coefficients, int year, double originJulianDate,
                             const ConstituentArray& stationAmplitude, const ConstituentArray& stationEpoch, int KTIDTYP,
-                            ConstituentFactors& out);
+                            ConstituentFactors& out, const std::vector<StationExtraTerm>& extras = {});
 // The schedule for times referred to originJulianDate (0 h of the first day),
 // with a set for every calendar year from that of fromJulianDate to that of
 // toJulianDate.
 void buildFactorScheduleCore(const ElementCoefficients& coefficients, double originJulianDate, double fromJulianDate,
                              double toJulianDate, const ConstituentArray& stationAmplitude,
-                             const ConstituentArray& stationEpoch, int KTIDTYP, FactorSchedule& out);
+                             const ConstituentArray& stationEpoch, int KTIDTYP, FactorSchedule& out,
+                             const std::vector<StationExtraTerm>& extras = {});
 
 // ---- one engine set-up ------------------------------------------------------
 // Days from the middle of an interval that a prediction is asked about: the
@@ -249,9 +295,12 @@ struct PreparedFactors {
     // nothing computed from them can be trusted (the callers refuse).
     bool finite() const;
 };
+// `extras`: the station's constituents beyond the 37 (the verbs' Predictor;
+// the dialogue passes none), their epochs reduced as the 37's, their f, u and
+// V0 under either convention as the 37's are taken.
 void prepareFactorsCore(const ElementCoefficients& coefficients, const AstroElements& astro, double startJulianDate,
                         double endJulianDate, double midJD, const ConstituentArray& stationAmplitude,
                         const ConstituentArray& stationEpoch, int KTIDTYP, NodalConvention convention,
-                        PreparedFactors& out);
+                        PreparedFactors& out, const std::vector<StationExtraTerm>& extras = {});
 
 }  // namespace selko

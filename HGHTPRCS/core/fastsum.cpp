@@ -1,6 +1,7 @@
 // The harmonic sum by polynomialSinCos over constituents packed in fixed
 // slots. Pure computation on its arguments. Tests: tests/test_search.cpp.
 #include <cmath>
+#include <cstddef>
 
 #include "HGHTPRCS/core/engine.h"
 #include "TRIGFNCT/trigfnct.h"
@@ -17,6 +18,20 @@ FastHarmonicSum::FastHarmonicSum(const ConstituentFactors& factors) {
         index_[count_] = k;
         speed_[count_] = omega;
         phase_[count_] = factors.constituentPhase[k];
+        amplitude_[count_] = A;
+        amplitudeSpeed_[count_] = A * omega;
+        amplitudeSpeed2_[count_] = omega * omega * A;
+        ++count_;
+    }
+    // The extras after the 37, as evaluateHeightCore sums them.
+    for (std::size_t i = 0; i < factors.extras.size(); ++i) {
+        const ExtraTermFactors& x = factors.extras[i];
+        const double A = x.reducedAmplitude;
+        if (!(A > 0)) continue;
+        const double omega = x.speed;
+        index_[count_] = kConstituents + 1 + static_cast<int>(i);
+        speed_[count_] = omega;
+        phase_[count_] = x.constituentPhase;
         amplitude_[count_] = A;
         amplitudeSpeed_[count_] = A * omega;
         amplitudeSpeed2_[count_] = omega * omega * A;
@@ -47,7 +62,7 @@ void FastHarmonicSum::evaluate(double Z0, int KTIDTYP, double t, double result[4
     }
 }
 
-void FastHarmonicSum::scatter(const Phasors& phasors, ConstituentArray& cosA, ConstituentArray& sinA) const {
+void FastHarmonicSum::scatter(const Phasors& phasors, TermArray& cosA, TermArray& sinA) const {
     cosA.fill(0);
     sinA.fill(0);
     for (int i = 0; i < count_; ++i) {

@@ -17,6 +17,7 @@
 
 #include "DATEPRCS/core/calendar.h"
 #include "HGHTPRCS/core/engine.h"
+#include "HGHTPRCS/core/extras.h"
 #include "TRIGFNCT/trigfnct.h"
 
 namespace selko {
@@ -47,7 +48,7 @@ double m1Q(double I, double P) {
 
 void computeYearFactorsCore(const ElementCoefficients& coefficients, int year, double originJulianDate,
                             const ConstituentArray& stationAmplitude, const ConstituentArray& stationEpoch, int KTIDTYP,
-                            ConstituentFactors& out) {
+                            ConstituentFactors& out, const std::vector<StationExtraTerm>& extras) {
     const double newYear = julianDateOfNewYear(year);
     const double middle = (newYear + julianDateOfNewYear(year + 1)) / 2;
     AstroElements astro;
@@ -62,12 +63,18 @@ void computeYearFactorsCore(const ElementCoefficients& coefficients, int year, d
     out.equilibriumArgument[kMSf] = reduceTwoPi(2 * s - 2 * h + 2 * astro.NU - 2 * astro.XI);
     out.nodeFactor[kMSf] = out.nodeFactor[kM2];
 
+    // The extras from the same elements and the year's 37 (compounds of M1
+    // or MSf take them as just set).
+    if (!extras.empty()) computeExtraArgumentsCore(astro, extras, out);
+
     // Refer the arguments to the origin: V0+u at the origin is V0+u at
     // 1 January plus the motion at the constant speed since then.
     const double hoursSinceNewYear = (originJulianDate - newYear) * 24;
     for (int k = 1; k <= kConstituents; ++k)
         out.equilibriumArgument[k] =
             reduceTwoPi(out.equilibriumArgument[k] + out.constituentSpeed[k] * hoursSinceNewYear);
+    for (ExtraTermFactors& x : out.extras)
+        x.equilibriumArgument = reduceTwoPi(x.equilibriumArgument + x.speed * hoursSinceNewYear);
 
     // Fold in the station with the changed factors and arguments.
     foldStationIntoFactorsCore(stationAmplitude, stationEpoch, KTIDTYP, out);
@@ -75,7 +82,8 @@ void computeYearFactorsCore(const ElementCoefficients& coefficients, int year, d
 
 void buildFactorScheduleCore(const ElementCoefficients& coefficients, double originJulianDate, double fromJulianDate,
                              double toJulianDate, const ConstituentArray& stationAmplitude,
-                             const ConstituentArray& stationEpoch, int KTIDTYP, FactorSchedule& out) {
+                             const ConstituentArray& stationEpoch, int KTIDTYP, FactorSchedule& out,
+                             const std::vector<StationExtraTerm>& extras) {
     out = FactorSchedule{};
     DateRecord first, last;
     first.julianDate = std::floor(fromJulianDate - 0.5) + 0.5;
@@ -87,7 +95,7 @@ void buildFactorScheduleCore(const ElementCoefficients& coefficients, double ori
         out.years.push_back(year);
         out.sets.emplace_back();
         computeYearFactorsCore(coefficients, year, originJulianDate, stationAmplitude, stationEpoch, KTIDTYP,
-                               out.sets.back());
+                               out.sets.back(), extras);
     }
 }
 

@@ -108,8 +108,12 @@ private:
     struct Weights {
         double w1 = 0, w2 = 0, w3 = 0, wp1 = 0, wp2 = 0;
         double maxSpeed = 0, maxPhase = 0;
+        int terms = 0;  // the summed constituents, extras included
         bool usable = false;
     };
+    // The rounding of the sums beyond that of 37 terms, in units of the
+    // roundoff: 1 for each extra summed term.
+    static double beyondTable(const Weights& w);
     std::size_t setAt(double t) const { return schedule_.empty() ? 0 : schedule_.indexAt(t); }
     const ConstituentFactors& set(std::size_t i) const { return schedule_.empty() ? factors_ : schedule_.sets[i]; }
     const Weights& weights(std::size_t i);
@@ -132,7 +136,7 @@ private:
     bool lastKnown_ = false;
     double lastTime_ = 0;
     std::size_t lastSet_ = 0;
-    ConstituentArray lastCos_{}, lastSin_{};
+    TermArray lastCos_{}, lastSin_{};
     // Polynomial arithmetic leaves them in slot order, scattered only when a
     // rotation starts from them.
     FastHarmonicSum::Phasors lastSlots_;

@@ -18,6 +18,8 @@ constexpr double kSafety = 4;
 
 }  // namespace
 
+double SearchEvaluator::beyondTable(const Weights& w) { return w.terms > kConstituents ? w.terms - kConstituents : 0; }
+
 SearchEvaluator::SearchEvaluator(const ConstituentFactors& factors, const FactorSchedule& schedule, double Z0,
                                  int KTIDTYP, void (*nonFinite)(double t), Arithmetic arithmetic)
     : factors_(factors),
@@ -36,11 +38,15 @@ const SearchEvaluator::Weights& SearchEvaluator::weights(std::size_t i) {
     const ConstituentFactors& f = set(i);
     Weights w;
     double amplitudes = 0;
-    for (int k = 1; k <= kConstituents; ++k) {
-        const double A = f.reducedAmplitude[k];
+    const int terms = kConstituents + static_cast<int>(f.extras.size());
+    for (int k = 1; k <= terms; ++k) {
+        const bool table = k <= kConstituents;
+        const ExtraTermFactors* x = table ? nullptr : &f.extras[k - kConstituents - 1];
+        const double A = table ? f.reducedAmplitude[k] : x->reducedAmplitude;
         if (!(A > 0)) continue;
-        const double speed = std::fabs(f.constituentSpeed[k]);
-        const double phase = std::fabs(f.constituentPhase[k]) + kTwoPi;
+        const double speed = std::fabs(table ? f.constituentSpeed[k] : x->speed);
+        const double phase = std::fabs(table ? f.constituentPhase[k] : x->constituentPhase) + kTwoPi;
+        ++w.terms;
         amplitudes += A;
         w.w1 += A * speed;
         w.w2 += A * speed * speed;
@@ -65,16 +71,17 @@ double SearchEvaluator::rateError(const Weights& w, double t) {
     // Per constituent, the phase as evaluateHeightCore (or FastHarmonicSum)
     // forms and reduces it is off by a few ulp of |w t| + |phase| + 2 pi (8 u
     // of it); sine (within 2 u either way), products and the sum of up to 37
-    // terms add 41 u of A |w|.
+    // terms add 41 u of A |w|, and u more for each term beyond 37 (a
+    // station's extras).
     if (!(w.maxSpeed * std::fabs(t) + w.maxPhase < kPhaseReach)) return -1;
     const double u = kUnitRoundoff;
-    return 8 * u * (w.w2 * std::fabs(t) + w.wp1) + 41 * u * w.w1;
+    return 8 * u * (w.w2 * std::fabs(t) + w.wp1) + (41 + beyondTable(w)) * u * w.w1;
 }
 
 double SearchEvaluator::accelerationError(const Weights& w, double t) {
     if (!(w.maxSpeed * std::fabs(t) + w.maxPhase < kPhaseReach)) return -1;
     const double u = kUnitRoundoff;
-    return 8 * u * (w.w3 * std::fabs(t) + w.wp2) + 42 * u * w.w2;
+    return 8 * u * (w.w3 * std::fabs(t) + w.wp2) + (42 + beyondTable(w)) * u * w.w2;
 }
 
 Evaluation SearchEvaluator::operator()(double t) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "HGHTPRCS/core/engine.h"
+#include "HGHTPRCS/core/extras.h"
 #include "TRIGFNCT/trigfnct.h"
 
 namespace selko {
@@ -24,9 +25,11 @@ bool PreparedFactors::finite() const { return std::isfinite(factors.amplitudeSum
 void prepareFactorsCore(const ElementCoefficients& coefficients, const AstroElements& astro, double startJulianDate,
                         double endJulianDate, double midJD, const ConstituentArray& stationAmplitude,
                         const ConstituentArray& stationEpoch, int KTIDTYP, NodalConvention convention,
-                        PreparedFactors& out) {
+                        PreparedFactors& out, const std::vector<StationExtraTerm>& stationExtras) {
     ConstituentArray epoch = stationEpoch;
     for (double& e : epoch) e = reduce360(e);
+    std::vector<StationExtraTerm> extras = stationExtras;
+    for (StationExtraTerm& x : extras) x.epoch = reduce360(x.epoch);
     out.schedule = FactorSchedule{};
     if (convention == NodalConvention::year && endJulianDate > startJulianDate) {
         // The day before the interval holds the events a clock ahead of
@@ -35,14 +38,20 @@ void prepareFactorsCore(const ElementCoefficients& coefficients, const AstroElem
         // reach covers both.
         const double from = std::min(startJulianDate - 2, midJD - kGivenDatesReach);
         const double to = std::max(endJulianDate + 2, midJD + kGivenDatesReach);
-        buildFactorScheduleCore(coefficients, startJulianDate, from, to, stationAmplitude, epoch, KTIDTYP,
-                                out.schedule);
+        buildFactorScheduleCore(coefficients, startJulianDate, from, to, stationAmplitude, epoch, KTIDTYP, out.schedule,
+                                extras);
         out.factors = out.schedule.at(0);
         for (const ConstituentFactors& set : out.schedule.sets)
             out.factors.amplitudeSum = std::max(out.factors.amplitudeSum, set.amplitudeSum);
         return;
     }
     computeConstituentFactorsCore(astro, stationAmplitude, epoch, KTIDTYP, out.factors);
+    if (!extras.empty()) {
+        // The extras from the same elements (f and u at the middle, V0 at
+        // the start), then the station folded in again with them.
+        computeExtraArgumentsCore(astro, extras, out.factors);
+        foldStationIntoFactorsCore(stationAmplitude, epoch, KTIDTYP, out.factors);
+    }
 }
 
 }  // namespace selko
