@@ -63,9 +63,9 @@ TEST(ExtraNames, SourcesSpellingsMeetOnOneNameAndThe37AreNotExtras) {
         // The 37 in the sources' spellings: not extras.
         {"M2", ""}, {"LAMBDA2", ""}, {"lambda2", ""}, {"LAM2", ""}, {"RHO", ""}, {"rho1", ""}, {"Mm", ""},
         {"Ssa", ""}, {"mu2", ""}, {"nu2", ""}, {"MK3", ""}, {"2MK3", ""}, {"S6", ""}, {"M1", ""},
-        // Not defined soundly (HGHTPRCS/core/extras.cpp says why): T3 and
-        // R3, OQ2_KV, OO2; and nonsense.
-        {"T3", ""}, {"R3", ""}, {"OQ2_KV", ""}, {"OO2", ""}, {"X9", ""}, {"", ""},
+        {"T3", "T3"}, {"r3", "R3"}, {"OQ2_KV", "OQ2"}, {"OO2", "OO2"},
+        // Nonsense.
+        {"X9", ""}, {"", ""}, {"OO3", ""},
     };
     // clang-format on
     for (const Case& c : cases) EXPECT_EQ(extraConstituentName(c.source), c.engine) << c.source;
@@ -76,13 +76,13 @@ TEST(ExtraNames, SourcesSpellingsMeetOnOneNameAndThe37AreNotExtras) {
         EXPECT_EQ(extraConstituentIndex(name), i);
         EXPECT_EQ(tableSlot(name), 0) << name << " is one of the 37";
     }
-    EXPECT_TRUE(std::isnan(extraConstituentSpeed("T3")));
+    EXPECT_TRUE(std::isnan(extraConstituentSpeed("OO3")));
 }
 
 // Every name the Neaps tide database's sources use (TICON-4, Kartverket,
 // NOAA; the census of its reference stations, 0.10.20260924) is one of the
 // 37 or an extra, but the four the engine cannot define soundly.
-TEST(ExtraNames, EveryNameOfTheNeapsSourcesIsKnownButFour) {
+TEST(ExtraNames, EveryNameOfTheNeapsSourcesIsKnown) {
     const char* census =
         "O1 M2 S2 K1 2N2 M4 M6 OO1 S4 N2 Q1 L2 M8 2Q1 J1 M1 MS4 MN4 M3 2SM2 P1 K2 NU2 T2 R2 MU2 S1 SSA SA MF MSF MM "
         "S6 MK3 2MK3 LAM2 RHO 2MS6 2MK5 N4 2MO5 MSQM EP2 MTM LAMBDA2 S3 MA2 MB2 T3 R3 RHO1 SGM 3L2 3N2 MKS2 "
@@ -103,7 +103,7 @@ TEST(ExtraNames, EveryNameOfTheNeapsSourcesIsKnownButFour) {
         name.clear();
         if (!*c) break;
     }
-    EXPECT_EQ(unknown, (std::vector<std::string>{"T3", "R3", "OQ2_KV", "OO2"}));
+    EXPECT_EQ(unknown, std::vector<std::string>{});
 }
 
 // ---- speeds against the published tables -------------------------------------
@@ -128,7 +128,8 @@ TEST(ExtraSpeeds, EqualThePublishedTables) {
         {"2NS2", "26.8794591"},    {"MNS2", "27.4238338"},    {"OP2", "28.9019670"},     {"2ML2S2", "27.4966874"},
         {"SKM2", "31.0980330"},    {"2MS2K2", "27.8039339"},  {"M2KS2", "29.1483788"},   {"2SNMK2", "29.3734880"},
         {"2KMSN2", "30.7086493"},  {"MSN2", "30.5443747"},    {"ETA2", "30.6265120"},    {"KJ2", "30.6265120"},
-        {"S3", "45.000000"},       {"SO3", "43.9430356"},     {"MO3", "42.9271398"},     {"SK3", "45.0410686"},
+        {"OQ2", "27.3416965"},     {"OO2", "27.8860712"},
+        {"S3", "45.000000"},       {"T3", "44.9589333"},      {"R3", "45.0410706"},       {"SO3", "43.9430356"},     {"MO3", "42.9271398"},     {"SK3", "45.0410686"},
         {"NO3", "42.3827651"},     {"MK4", "59.0662415"},     {"SN4", "58.4397295"},     {"SK4", "60.0821373"},
         {"2MLS4", "57.4966874"},   {"3MS4", "56.9523127"},    {"ML4", "58.5125832"},     {"SL4", "59.5284790"},
         {"N4", "56.8794591"},      {"MNO5", "71.3668694"},    {"2MO5", "71.911244"},     {"2MK5", "73.009277"},
@@ -392,6 +393,9 @@ const std::map<std::string, Basic>& basics() {
         {"K2", {"2755555", Fam::K2}},
         {"M3", {"3555557", Fam::M3}},
         {"S3", {"3825557", Fam::none}},
+        // TICON-4's T3 and R3 as their manual's speeds say (with + p').
+        {"T3", {"3815567", Fam::none}},
+        {"R3", {"3835567", Fam::none}},
         // TICON-4's degree-3 pair (its manual's Doodson numbers, phase 0).
         {"3N2", {"2455555", Fam::none}},
         {"3L2", {"2655555", Fam::none}},
@@ -497,10 +501,9 @@ TEST(ExtraPredictions, TwentyTiconStationsAgreeWithTheStandardFormulasToTheMilli
     const int days = 4;
     double largest = 0;
     for (const TiconStation& t : stations) {
-        // Every TICON-4 name is kept but the two the engine cannot define
-        // (T3, R3) and M1 (left out above).
-        EXPECT_EQ(t.evaluated.size(), 47u) << t.id;
-        EXPECT_EQ(t.station.extras.size(), 14u) << t.id;
+        // Every TICON-4 name is kept but M1 (left out above).
+        EXPECT_EQ(t.evaluated.size(), 49u) << t.id;
+        EXPECT_EQ(t.station.extras.size(), 16u) << t.id;
         for (NodalConvention convention : {NodalConvention::interval, NodalConvention::year}) {
             const Predictor p(t.station, start, days, convention);
             for (int hour = 0; hour <= days * 24; ++hour) {
@@ -610,7 +613,7 @@ TEST(ExtraPredictions, MoreExtrasThanTheEngineHoldsAreRefusedAndUnknownNamesLeft
     const double start = julianDateOf(2026, 5, 1);
     EXPECT_NO_THROW(Predictor(st, start, 2));
     Station unknown = st;
-    unknown.extras.push_back({"T3", 0.5, 0});
+    unknown.extras.push_back({"OO3", 0.5, 0});
     const Predictor withUnknown(unknown, start, 2);
     const Predictor without(st, start, 2);
     EXPECT_EQ(withUnknown.evaluate(7.5), without.evaluate(7.5));

@@ -344,8 +344,40 @@ TEST(NeapsCatalogue, EveryStationLoadsAndPredicts) {
     }
     for (const auto& [source, n] : bySource) std::printf("  %-10s %zu stations\n", source.c_str(), n);
     std::printf("%zu stations, %zu events, %zu with a full name\n", list.size(), events, named);
-    EXPECT_GE(bySource["noaa"], 5900u);
-    EXPECT_GE(named, 5000u);
+    // Every accepted station with constants or offsets (README: The Neaps
+    // tide database says which few cannot be converted, and why).
+    EXPECT_GE(bySource["noaa"], 5990u);
+    EXPECT_EQ(bySource["ticon"], 2605u);
+    EXPECT_EQ(bySource["kartverket"], 33u);
+    EXPECT_GE(named, 8600u);
+}
+
+// A sailor abroad finds the harbour by its name and gets its tides in its
+// own clock, summer and winter.
+TEST(NeapsCatalogueByName, FindAndPredictHarboursWorldwide) {
+    const fs::path catalogue = SELKO_CATALOGUE_DIR;
+    const struct {
+        const char* search;
+        const char* firstName;  // the full name of the first station found
+        const char* january;
+        const char* july;
+    } kHarbours[] = {{"brest", "Brest, Brittany, France", "CET", "CEST"},
+                     {"alesund", "\xC3\x85lesund, More og Romsdal, Norway", "CET", "CEST"},
+                     {"sydney fort denison", "Sydney Fort Denison, New South Wales, Australia", "AEDT", "AEST"},
+                     {"halifax", "Halifax, Nova Scotia, Canada", "AST", "ADT"}};
+    for (const auto& h : kHarbours) {
+        const Outcome found = selko(catalogue, std::string("stations '") + h.search + "'");
+        ASSERT_EQ(found.status, 0) << h.search;
+        const std::string first = found.out.substr(0, found.out.find('\n'));
+        EXPECT_NE(first.find(std::string("  ") + h.firstName + " ("), std::string::npos) << first;
+        for (const auto& [day, zone] : {std::pair{"2026-01-15", h.january}, std::pair{"2026-07-15", h.july}}) {
+            const Outcome p =
+                selko(catalogue, std::string("predict '") + h.search + "' --from " + day + " --to " + day);
+            ASSERT_EQ(p.status, 0) << h.search << "\n" << p.err;
+            EXPECT_EQ(p.out.rfind(h.firstName, 0), 0u) << p.out;
+            EXPECT_NE(p.out.find(std::string(" ") + zone + "  High"), std::string::npos) << p.out;
+        }
+    }
 }
 
 // Each station keeps its source's zone, right where the older harmonics

@@ -32,9 +32,10 @@
 //   MKS2 constants agree with Kartverket's MKS2 (2 tau + 2h) at the
 //   neighbouring Norwegian gauges, phase and amplitude, so the table's two
 //   lines are taken as swapped, and 3N2 is the degree-3 N2 (2 tau - s) as its
-//   name says. T3 and R3 are left out: the manual's Doodson numbers (381555,
-//   383555) and its speeds (44.9589333, 45.0410706) disagree by the rate of
-//   p', and with it the argument by p' itself (some 283 deg);
+//   name says. T3 and R3: the manual's Doodson numbers (381555, 383555) and
+//   its speeds (44.9589333, 45.0410706) disagree by the rate of p', and with
+//   it the argument by p' itself (some 283 deg); the speeds are followed
+//   (see the table);
 // - Kartverket (the Norwegian Mapping Authority): lower-case Greek names,
 //   and IHO forms that carry p' where the list has two: SA_KV is Sa as
 //   h - p' ("0 565 545"), alpha2 "2 545 567", M(KS)2 "2 565 545" (not MKS2:
@@ -45,9 +46,10 @@
 //   the form says (S1 is radiational, its constants noisy);
 // - NOAA CO-OPS: the shallow-water compounds of its long lists by their
 //   names (IHO Annex B).
-// Left out, for want of a definition that can be shown right: T3 and R3
-// (above), Kartverket's OQ2_KV (OQ2 has two IHO forms half a turn apart, and
-// no neighbouring analysis tells which one it is), NOAA's OO2.
+// Kartverket's OQ2_KV and NOAA's OO2 have no definition that can be shown
+// right: they are read by the compound rule (see the table), so that the
+// stations that list them (Ålesund, Bergen, Anchorage, ...) are not lost for
+// millimetres to a few centimetres.
 #include "HGHTPRCS/core/extras.h"
 
 #include <cctype>
@@ -128,8 +130,22 @@ constexpr Definition kDefinitions[] = {
     {"2KMSN2", "2KM(SN)2",       nullptr, nullptr, "2*K2+M2-S2-N2"},
     {"MSN2",   "",               nullptr, nullptr, "M2+S2-N2"},
     {"KJ2",    "",               nullptr, nullptr, "K1+J1"},
+    // Read by the compound rule alone (IHO Annex B: the letters are the
+    // components, the number their species): Kartverket's OQ2_KV as O1 + Q1,
+    // NOAA's OO2 (Anchorage's, 2.5 cm) as O1 + O1. Neither is confirmed by
+    // a neighbouring analysis; OQ2 also has a form half a turn apart.
+    {"OQ2",    "OQ2_KV",         nullptr, nullptr, "O1+Q1"},
+    {"OO2",    "",               nullptr, nullptr, "2*O1"},
     // Terdiurnal.
     {"S3",     "",               "3 825 557", "",    nullptr},
+    // TICON-4's T3 and R3 by their manual's speeds, which carry + p' for both
+    // (44.9589333 and 45.0410706: 3T - h and 3T + h plus the rate of p'),
+    // and S3's quarter-turn phase. Their manual's Doodson numbers leave p'
+    // out; where the two disagree the speed decides, since the analysis' V
+    // comes from the same argument vector as its frequency. Amplitudes are
+    // mostly millimetres (95% under 7 and 13 mm); the choice is noted.
+    {"T3",     "",               "3 815 567", "",    nullptr},
+    {"R3",     "",               "3 835 567", "",    nullptr},
     {"SO3",    "",               nullptr, nullptr, "S2+O1"},
     {"MO3",    "",               nullptr, nullptr, "M2+O1"},
     {"SK3",    "",               nullptr, nullptr, "S2+K1"},
