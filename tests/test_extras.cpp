@@ -8,6 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -23,6 +26,8 @@
 #include "station/predictor.h"
 #include "station/station.h"
 #include "station/stationfile.h"
+#include "station/stationlist.h"
+#include "station/zone.h"
 #include "tests/driver.h"
 
 using namespace selko;
@@ -664,6 +669,82 @@ TEST(ExtraPredictions, AStationWithoutExtrasKeepsTheDialoguesBits) {
             }
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The same twenty stations as the catalogue holds them, converted by
+// import-neaps (epochs carried to local standard time and rounded, extras
+// kept in X= lines) and predicted by `selko predict` in UTC, against the
+// standard formulas on the database's own constants: equal to within the
+// file's rounding (amplitudes to the millimetre, epochs to the tenth).
+TEST(ExtraPredictionsOfPredict, TheCataloguesTiconStationsAgreeWithTheStandardFormulas) {
+    const std::vector<TiconStation> stations = ticon20();
+    const auto index = parseStationIndex(test::readFile(SELKO_CATALOGUE_DIR "/STALIST.IDX"));
+    std::map<std::string, std::string> fileOfId;
+    for (const auto& [upper, x] : index) fileOfId[x.id] = x.fileName;
+    const json data = json::parse(test::readFile(SELKO_SOURCE_DIR "/tests/data/neaps/ticon20.json"));
+    const std::filesystem::path work = test::makeTempDir("ticon-predict");
+    double largest = 0, sumSquares = 0;
+    size_t values = 0;
+    for (size_t i = 0; i < stations.size(); ++i) {
+        const TiconStation& t = stations[i];
+        ASSERT_TRUE(fileOfId.count(t.id)) << t.id << " is not in the catalogue";
+        const std::string file = fileOfId[t.id];
+        const Station st = readStationData(test::readFile(std::filesystem::path(SELKO_CATALOGUE_DIR) / file), file);
+        // Each calendar year's factors serve the year of the station's own
+        // standard time: at Leava (UTC+12) 2027 begins at noon UTC.
+        const auto zoneSeconds = standardOffsetSeconds(st.timeZone, 1798761600 /* 2027-01-01 UTC */);
+        ASSERT_TRUE(zoneSeconds) << st.timeZone;
+        const double zoneHours = *zoneSeconds / 3600.0;
+        // M1, which the formulas leave out (the sources and the engine's
+        // two conventions define it differently), as the engine has it on
+        // the database's own constants, on the station's clock (its speed
+        // 14.4966939 degrees an hour).
+        Station m1;
+        m1.dataFileName = "M1.TID";
+        m1.unitSystem = "METRIC";
+        for (const json& c : data.at("stations").at(i).at("constituents"))
+            if (c.at(0) == "M1") {
+                m1.stationAmplitude[tableSlot("M1")] = c.at(1).get<double>();
+                m1.stationEpoch[tableSlot("M1")] = reduce360(c.at(2).get<double>() + 14.4966939 * zoneHours);
+            }
+        const Predictor m1Alone(m1, julianDateOf(2026, 12, 30), 4, NodalConvention::year);
+        // The most the file's rounding can move a value: half a unit of each
+        // amplitude (1 mm for the 37, 0.1 mm for the extras) and of each
+        // epoch (0.1 and 0.01 degree) over its whole amplitude, times the
+        // largest node factor (1.5).
+        double roundingBound = 0;
+        for (const auto& [name, H, g] : t.evaluated)
+            roundingBound += tableSlot(name) ? 0.0005 + H * 0.05 * kRadiansPerDegree : 0.00005 + H * 0.005 * kRadiansPerDegree;
+        roundingBound *= 1.5;
+        const std::string cmd = "cd '" SELKO_CATALOGUE_DIR "' && '" SELKO_BINARY "' predict " + file +
+                                " --from 2026-12-30 --to 2027-01-01 --every 60 --time utc --format json > '" +
+                                (work / "out.json").string() + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << t.id;
+        const json ours = json::parse(test::readFile(work / "out.json"));
+        ASSERT_EQ(ours.size(), 72u) << t.id;
+        for (size_t h = 0; h < ours.size(); ++h) {
+            const double jd = julianDateOf(2026, 12, 30) + h / 24.0;
+            const double localJd = jd + zoneHours / 24;
+            double expected = st.Z0 + m1Alone.evaluate(h + zoneHours).value;
+            for (const auto& [name, H, g] : t.evaluated)
+                expected += term(name, H, g, jd, middleOfYear(localJd), NodalConvention::year);
+            const double d = std::fabs(ours[h]["value"].get<double>() - expected);
+            EXPECT_LE(d, roundingBound) << t.id << " hour " << h;
+            largest = std::max(largest, d);
+            sumSquares += d * d;
+            ++values;
+        }
+    }
+    const double rms = std::sqrt(sumSquares / values);
+    std::printf("%zu hourly values of 20 TICON stations: largest difference %.4f m, rms %.4f m\n", values, largest,
+                rms);
+    // Rounding errors are as often up as down: together they stay small. A
+    // constituent with a wrong argument would not.
+    EXPECT_LE(rms, 0.003);
 }
 
 }  // namespace
