@@ -167,7 +167,10 @@ public:
     }
 
     Evaluation evaluate(double t) const {
-        if (!(t >= coveredFrom_ && t <= coveredTo_)) ensure(std::min(t, 0.0) - 1, std::max(t, endHours_) + 1);
+        // The nodes of the whole interval at once (and of any time asked
+        // beyond it, as --at may ask): a node on either side of t.
+        if (curve_.empty() || !(t >= curve_.front().sub && t <= curve_.back().sub))
+            ensure(std::min(t, 0.0) - 24, std::max(t, endHours_) + 24);
         // The segment [S_i, S_i+1] holding t.
         const auto after = std::upper_bound(curve_.begin(), curve_.end(), t,
                                             [](double x, const Node& n) { return x < n.sub; });

@@ -7,16 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "driver.h"
+#include "graph/graph.h"
 #include "predict/rows.h"
 #include "station/stationfile.h"
 #include "station/subordinate.h"
@@ -325,6 +329,52 @@ TEST(SubordinateProgram, MissingReferenceExitsOneNamingIt) {
     writeFile(dir / "STALIST.IDX", "PUG1640.CUR\tnoaa/PUG1640\tx\t\t\t\t\n");
     ASSERT_EQ(std::system(cmd.c_str()), 0) << readFile(dir / "err.txt");
     EXPECT_NE(readFile(dir / "out.txt").find("Slack"), std::string::npos) << readFile(dir / "out.txt");
+}
+
+// The picture of a subordinate draws the same events and curve, from its
+// reference found beside it, and says so; without the reference it draws
+// nothing and names it.
+TEST(SubordinateGraph, DrawsTheReferencesEventsMovedAndSaysFromWhat) {
+    using namespace std::chrono;
+    const fs::path dir = makeTempDir("subordinate-graph");
+    fs::copy_file(kCatalogue / "PCT1411.CUR", dir / "PCT1411.CUR");
+    // The picture reads its station files in the working folder.
+    struct InFolder {
+        fs::path old = fs::current_path();
+        explicit InFolder(const fs::path& d) { fs::current_path(d); }
+        ~InFolder() { fs::current_path(old); }
+    };
+    std::optional<InFolder> in(std::in_place, dir);
+    const graph::GraphRequest request{"PCT1411.CUR", sys_days(2026y / 3 / 5), sys_days(2026y / 3 / 7)};
+    try {
+        graph::makeStationGraph(request);
+        ADD_FAILURE() << "drawn without its reference";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("noaa/PUG1640"), std::string::npos) << e.what();
+    }
+    fs::copy_file(kCatalogue / "PUG1640.CUR", dir / "PUG1640.CUR");
+    writeFile(dir / "STALIST.IDX", "PUG1640.CUR\tnoaa/PUG1640\tx\t\t\t\t\n");
+    const graph::StationGraph sg = graph::makeStationGraph(request);
+    in.reset();
+    const graph::GraphInput& g = sg.input;
+    EXPECT_NE(g.notice.find("PUG1640.CUR"), std::string::npos) << g.notice;
+
+    const Station sub = loadFrom(kCatalogue, "PCT1411.CUR");
+    const Station ref = loadFrom(kCatalogue, "PUG1640.CUR");
+    const auto link = subordinateLinkOf(sub);
+    const Forecast f(sub, &ref, &link->offsets, julianDateOf(CivilDate{2026, 3, 5}), 3, NodalConvention::year);
+    const std::vector<Event> extremes = f.extremes(0, 72);
+    std::vector<double> expected, got;
+    for (const Event& e : extremes)
+        if (e.time > 0 && e.time <= 72) expected.push_back(g.fromMinute + e.time * 60);
+    for (const Event& e : f.crossings(extremes, 0, 0, 72, true))
+        if (e.time > 0 && e.time <= 72) expected.push_back(g.fromMinute + e.time * 60);
+    std::sort(expected.begin(), expected.end());
+    for (const graph::TideEvent& e : g.events) got.push_back(e.minute);
+    EXPECT_EQ(got, expected);
+    ASSERT_GT(g.samples.size(), 100u);
+    for (size_t i = 0; i < g.samples.size(); i += 37)
+        EXPECT_NEAR(g.samples[i].value, f.evaluate((g.samples[i].minute - g.fromMinute) / 60).value, 1e-9);
 }
 
 }  // namespace
