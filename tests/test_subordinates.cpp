@@ -80,6 +80,14 @@ struct Case {
     const char* kind;  // what the case is there for
 };
 
+// The case's name in the test's: its file ("1611401_TID").
+std::string caseName(const ::testing::TestParamInfo<Case>& info) {
+    std::string name = info.param.file;
+    for (char& ch : name)
+        if (ch == '.') ch = '_';
+    return name;
+}
+
 class SubordinateEvents : public ::testing::TestWithParam<Case> {};
 
 TEST_P(SubordinateEvents, AreTheReferencesMovedAndScaledToTheMinuteAndValue) {
@@ -167,7 +175,8 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, SubordinateEvents,
                                            Case{"8218361.TID", "tide fixed, another zone"},
                                            Case{"ACT0101.CUR", "current with slacks"},
                                            Case{"PCT1411.CUR", "current with slacks, another zone name"},
-                                           Case{"ACT8291.CUR", "current with slacks, an hour's zone apart"}));
+                                           Case{"ACT8291.CUR", "current with slacks, an hour's zone apart"}),
+                         caseName);
 
 // Between events the curve is the reference's with the corrections carried
 // from one event to the next: it passes through every event (a tide's highs
@@ -237,7 +246,8 @@ INSTANTIATE_TEST_SUITE_P(Catalogue, SubordinateCurve,
                                            Case{"9462144.TID", "tide ratio, an hour's zone apart"},
                                            Case{"8218361.TID", "tide fixed, another zone"},
                                            Case{"ACT0101.CUR", "current with slacks"},
-                                           Case{"PCT1411.CUR", "current with slacks, another zone"}));
+                                           Case{"PCT1411.CUR", "current with slacks, another zone"}),
+                         caseName);
 
 // --every lists the same curve: its values are the curve's at each minute.
 TEST(SubordinateSeries, EveryListsTheCurve) {
