@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "predict/predict.h"
+#include "predict/rows.h"
 #include "station/stationfile.h"
 
 namespace {
@@ -105,5 +106,70 @@ void BM_predictAllYear5000(benchmark::State& st) {
     st.counters["stations"] = count;
 }
 BENCHMARK(BM_predictAllYear5000)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// A subordinate station-year of events against its reference's (goal: at
+// most 1.5 times): Boston (arg 0) and the current at the Golden Gate,
+// SFB1202 (arg 1), each with a subordinate made from it here, REFERENCE= and
+// OFFSETS= as import-neaps writes them. The reference is found and read in
+// every iteration, as one `selko predict` does.
+const fs::path kCurrents = fs::path(SELKO_SOURCE_DIR) / "tests" / "data" / "currents";
+
+struct Pair {
+    fs::path folder;
+    Station reference, subordinate;
+};
+
+Pair benchPair(int current) {
+    Pair p;
+    p.folder = current ? kCurrents : kStations;
+    const std::string file = current ? "SFB1202.CUR" : "8443970.TID";
+    p.reference = readStationData(readAll(p.folder / file), file);
+    p.subordinate = p.reference;
+    p.subordinate.dataFileName = current ? "SUB.CUR" : "SUB.TID";
+    p.subordinate.records.emplace_back("REFERENCE", current ? "noaa/SFB1202" : "noaa/8443970");
+    p.subordinate.records.emplace_back(
+        "OFFSETS", current ? "kind=current flood_time=11 ebb_time=40 slack_before_flood=27 slack_before_ebb=13 "
+                             "flood_speed_ratio=1.4 ebb_speed_ratio=1.3"
+                           : "kind=tide time_high=-16 time_low=-11 height_type=ratio height_high=0.77 "
+                             "height_low=0.7 height_unit=m");
+    return p;
+}
+
+predict::Request yearRequest() {
+    predict::Request r;
+    r.first = {2026, 1, 1};
+    r.startJulianDate = julianDateOf(r.first);
+    r.last = predict::civilFromJulian(r.startJulianDate + 364);
+    r.days = 365;
+    return r;
+}
+
+void BM_predictReferenceYear(benchmark::State& st) {
+    const Pair p = benchPair(static_cast<int>(st.range(0)));
+    const predict::Request r = yearRequest();
+    size_t rows = 0;
+    for (auto _ : st) {
+        const ReferenceFinder references(p.folder);
+        const predict::StationRows s = predict::computeRows(r, p.reference, &references);
+        rows = s.rows.size();
+        benchmark::DoNotOptimize(s.rows.data());
+    }
+    st.counters["events"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_predictReferenceYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+void BM_predictSubordinateYear(benchmark::State& st) {
+    const Pair p = benchPair(static_cast<int>(st.range(0)));
+    const predict::Request r = yearRequest();
+    size_t rows = 0;
+    for (auto _ : st) {
+        const ReferenceFinder references(p.folder);
+        const predict::StationRows s = predict::computeRows(r, p.subordinate, &references);
+        rows = s.rows.size();
+        benchmark::DoNotOptimize(s.rows.data());
+    }
+    st.counters["events"] = static_cast<double>(rows);
+}
+BENCHMARK(BM_predictSubordinateYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

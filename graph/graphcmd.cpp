@@ -17,6 +17,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "DATEPRCS/core/calendar.h"
@@ -24,6 +26,7 @@
 #include "platform/base.h"
 #include "station/predictor.h"
 #include "station/stationfile.h"
+#include "station/subordinate.h"
 #include "station/zone.h"
 
 namespace selko::graph {
@@ -57,13 +60,13 @@ TideEventKind graphKind(EventKind k) {
 
 // The highs and lows (or floods and ebbs) of (0, endHours], by the search
 // every verb uses, and for a current station the slack waters between them.
-void addEvents(GraphInput& g, const Predictor& p, double endHours) {
-    const std::vector<Event> extremes = findExtremes(p, 0, endHours);
+void addEvents(GraphInput& g, const Forecast& p, double endHours) {
+    const std::vector<Event> extremes = p.extremes(0, endHours);
     for (const Event& e : extremes)
         if (e.time > 0 && e.time <= endHours)
             g.events.push_back({graphKind(e.kind), g.fromMinute + e.time * 60, e.value});
     if (!g.current) return;
-    for (const Event& e : findCrossings(p, extremes, 0, 0, endHours, true))
+    for (const Event& e : p.crossings(extremes, 0, 0, endHours, true))
         if (e.time > 0 && e.time <= endHours) g.events.push_back({TideEventKind::Slack, g.fromMinute + e.time * 60, 0});
     std::stable_sort(g.events.begin(), g.events.end(),
                      [](const TideEvent& x, const TideEvent& y) { return x.minute < y.minute; });
@@ -152,7 +155,27 @@ StationGraph makeStationGraph(const GraphRequest& request) {
     // The engine over the interval, as every verb sets it up.
     const CivilDate first = civilDateOf(request.from);
     const int dayCount = static_cast<int>((request.to - request.from).count()) + 1;
-    const Predictor p(station, julianDateOf(first), dayCount, request.nodal);
+    // A subordinate from its reference (found in the same folder) and its
+    // offsets, as predict computes it.
+    std::optional<SubordinateLink> link;
+    std::shared_ptr<const Station> reference;
+    try {
+        link = subordinateLinkOf(station);
+        if (link) reference = ReferenceFinder().find(link->referenceId, fileName);
+    } catch (const SubordinateError& e) {
+        fail(e.message);
+    }
+    std::optional<Forecast> forecast;
+    try {
+        forecast.emplace(station, reference.get(), link ? &link->offsets : nullptr, julianDateOf(first), dayCount,
+                         request.nodal);
+    } catch (const SubordinateError& e) {
+        fail(e.message);
+    }
+    const Forecast& p = *forecast;
+    if (reference)
+        g.notice = "Predicted by SELKO from the reference station " + reference->dataFileName + " and the offsets in " +
+                   fileName + ". Not for navigation: use official tide tables and charts.";
 
     g.fromMinute = static_cast<double>(request.from.time_since_epoch().count()) * 1440;
     g.toMinute = static_cast<double>((request.to + days(1)).time_since_epoch().count()) * 1440;

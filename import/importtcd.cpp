@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -22,6 +23,7 @@
 #include "import/naming.h"
 #include "import/tcdreader.h"
 #include "platform/base.h"
+#include "station/offsets.h"
 
 namespace selko {
 
@@ -61,6 +63,50 @@ std::optional<double> standardOffsetOf(const TcdRecord& r, std::string& reason) 
         return std::nullopt;
     }
     return hours;
+}
+
+// A subordinate's offsets as its file keeps them (OFFSETS=, station/offsets.h),
+// so that predict and graph compute it from its reference's events; nullopt
+// when the record cannot say them: a tide with both a ratio and a fixed
+// difference, or a current with a speed added. Times in minutes; a
+// multiplier of 0 means none was given; the slacks, when the database gives
+// no offset for them, midway between the ebb's and the flood's.
+std::optional<SubordinateOffsets> offsetsOf(const TcdRecord& r) {
+    const double highMultiply = r.maxLevelMultiply == 0 ? 1 : r.maxLevelMultiply;
+    const double lowMultiply = r.minLevelMultiply == 0 ? 1 : r.minLevelMultiply;
+    const bool multiplies = highMultiply != 1 || lowMultiply != 1;
+    const bool adds = r.maxLevelAdd != 0 || r.minLevelAdd != 0;
+    // Minutes from the database's hours and minutes, exactly; its levels and
+    // multipliers are single-precision: kept to the 7 digits they hold
+    // ("0.9", not 0.89999997615814209).
+    auto minutes = [](double hours) { return std::round(hours * 60 * 1e6) / 1e6; };
+    auto clean = [](double v) {
+        char b[32];
+        std::snprintf(b, sizeof b, "%.7g", v);
+        return std::strtod(b, nullptr);
+    };
+    SubordinateOffsets o;
+    if (r.isCurrent()) {
+        if (adds) return std::nullopt;
+        o.current = true;
+        o.floodTime = minutes(r.maxTimeAdd);
+        o.ebbTime = minutes(r.minTimeAdd);
+        const double between = (o.floodTime + o.ebbTime) / 2;
+        o.slackBeforeFlood = r.floodBeginsAdd ? minutes(*r.floodBeginsAdd) : between;
+        o.slackBeforeEbb = r.ebbBeginsAdd ? minutes(*r.ebbBeginsAdd) : between;
+        o.floodSpeedRatio = clean(highMultiply);
+        o.ebbSpeedRatio = clean(lowMultiply);
+        return o;
+    }
+    if (multiplies && adds) return std::nullopt;
+    if (r.levelUnits != "feet" && r.levelUnits != "meters") return std::nullopt;
+    o.timeHigh = minutes(r.maxTimeAdd);
+    o.timeLow = minutes(r.minTimeAdd);
+    o.heightRatio = multiplies;
+    o.heightHigh = clean(multiplies ? highMultiply : r.maxLevelAdd);
+    o.heightLow = clean(multiplies ? lowMultiply : r.minLevelAdd);
+    o.heightUnit = r.levelUnits == "feet" ? "ft" : "m";
+    return o;
 }
 
 class Importer {
@@ -317,6 +363,17 @@ std::optional<TcdImportSummary> Importer::run() {
         }
         st->dataFileName = *name;
         st->stationName = buildStationLine(fitStationName(stationNameOf(r)), r.latitude, r.longitude, fileName);
+        // After the 41 lines: the station's id (STALIST.IDX), and for a
+        // subordinate its reference's id and its offsets.
+        if (!r.id.empty()) st->records.emplace_back("ID", r.id);
+        if (!r.reference) {
+            const std::string& referenceId = db_.records[r.referenceNumber].id;
+            const std::optional<SubordinateOffsets> offsets = offsetsOf(r);
+            if (!referenceId.empty() && offsets) {
+                st->records.emplace_back("REFERENCE", referenceId);
+                st->records.emplace_back("OFFSETS", offsetsRecord(*offsets));
+            }
+        }
         folder.write(*st);
         ++converted_[std::string(r.isCurrent() ? "current" : "tide") + (r.reference ? " references" : " subordinates")];
     }

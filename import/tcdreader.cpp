@@ -74,6 +74,9 @@ std::optional<TcdDatabase> readTcdDatabase(const std::string& fileName) {
             r.minLevelMultiply = rec->min_level_multiply;
             r.maxLevelAdd = rec->max_level_add;
             r.maxLevelMultiply = rec->max_level_multiply;
+            // NULLSLACKOFFSET: none given (0 is an offset of no minutes).
+            if (rec->flood_begins != NULLSLACKOFFSET) r.floodBeginsAdd = hoursOfHhmm(rec->flood_begins);
+            if (rec->ebb_begins != NULLSLACKOFFSET) r.ebbBeginsAdd = hoursOfHhmm(rec->ebb_begins);
         }
         out.records.push_back(std::move(r));
     }

@@ -32,6 +32,9 @@ struct TcdRecord {
     // Subordinate stations: their offsets (times in hours).
     double minTimeAdd = 0, maxTimeAdd = 0;
     double minLevelAdd = 0, minLevelMultiply = 0, maxLevelAdd = 0, maxLevelMultiply = 0;
+    // Current subordinates: the offsets (hours) of the slack before flood
+    // and before ebb, when the database gives them.
+    std::optional<double> floodBeginsAdd, ebbBeginsAdd;
 
     bool isCurrent() const { return levelUnits == "knots" || levelUnits == "knots^2"; }
     bool hasFloodAndEbbDirections() const {

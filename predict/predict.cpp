@@ -89,6 +89,8 @@ int runAll(const Request& r, const RowWriter& writer, Document& doc, Stdout& out
     if (files.empty()) throw UsageError{"STALIST.T&C names no station files"};
 
     int status = 0;
+    // The subordinates' references, each read once for the whole run.
+    const ReferenceFinder references;
     // Batches in list order, each computed on two threads and written in
     // order: the output is the same as one thread's, and memory stays bounded.
     constexpr size_t kBatch = 64;
@@ -105,13 +107,15 @@ int runAll(const Request& r, const RowWriter& writer, Document& doc, Stdout& out
                     continue;
                 }
                 try {
-                    StationRows s = computeRows(r, std::move(l.station));
+                    StationRows s = computeRows(r, std::move(l.station), &references);
                     part.rows = writer.rows(s);
                     part.notice = std::move(s.notice);
                 } catch (const UsageError& e) {
                     part.error = e.message;
                 } catch (const BasicError& e) {
                     part.error = e.detail;  // an overflowing station: left out, the run goes on
+                } catch (const SubordinateError& e) {
+                    part.error = e.message;  // a subordinate without its reference
                 }
             }
         };
@@ -172,6 +176,11 @@ int runPredict(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::fprintf(stderr, "selko predict: %s\n", e.message.c_str());
         return 2;
+    } catch (const SubordinateError& e) {
+        // A subordinate whose reference is missing or unreadable: never the
+        // approximation of its 41 lines instead (tests/test_subordinates.cpp).
+        std::fprintf(stderr, "selko predict: %s\n", e.message.c_str());
+        return 1;
     } catch (const BasicError& e) {
         // A station the engine cannot predict (its amplitudes overflow): no
         // rows, never an infinity printed as a value (tests/test_predict.cpp).

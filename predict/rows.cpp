@@ -4,6 +4,7 @@
 // menus A, B and D; PredictSlack; PredictClock; PredictFormats).
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <utility>
 
 #include "astro/astro.h"
@@ -58,9 +59,16 @@ void addSkyEvents(const Station& station, const StationClock& clock, long long f
 
 }  // namespace
 
-StationRows computeRows(const Request& r, Station station) {
+StationRows computeRows(const Request& r, Station station, const ReferenceFinder* references) {
     applyUnits(station, r.metric);
-    const Predictor p(station, r.startJulianDate, r.days, r.nodal);
+    // A subordinate: its reference's events moved and scaled by its offsets.
+    const std::optional<SubordinateLink> link = subordinateLinkOf(station);
+    std::shared_ptr<const Station> reference;
+    if (link) {
+        const ReferenceFinder here;
+        reference = (references ? *references : here).find(link->referenceId, station.dataFileName);
+    }
+    const Forecast p(station, reference.get(), link ? &link->offsets : nullptr, r.startJulianDate, r.days, r.nodal);
     std::string notice;
     StationClock clock(station, r.time, r.startJulianDate, notice);
     const double from = clock.hoursOfMidnight(r.first);
@@ -70,7 +78,7 @@ StationRows computeRows(const Request& r, Station station) {
 
     std::vector<Row> rows;
     if (r.what == What::Events || r.what == What::Level) {
-        const std::vector<Event> extremes = findExtremes(p, from, to);
+        const std::vector<Event> extremes = p.extremes(from, to);
         if (r.what == What::Events) {
             long long lineDay = 0;
             for (const Event& e : extremes) {
@@ -79,7 +87,7 @@ StationRows computeRows(const Request& r, Station station) {
         }
         const bool slack = r.what == What::Events && !station.isTide();
         if (slack || r.what == What::Level) {
-            for (const Event& e : findCrossings(p, extremes, r.what == What::Level ? r.level : 0, from, to, slack)) {
+            for (const Event& e : p.crossings(extremes, r.what == What::Level ? r.level : 0, from, to, slack)) {
                 long long lineDay = e.time >= 0 ? static_cast<long long>(e.time / 24) : 0;
                 rows.push_back({listedMinute(e.time, lineDay) * 60, e.kind, {e.value, 0, 0}, e.time});
             }

@@ -11,6 +11,7 @@
 #include "predict/options.h"
 #include "predict/predict.h"
 #include "station/predictor.h"
+#include "station/subordinate.h"
 
 namespace selko::predict {
 
@@ -60,7 +61,9 @@ struct StationRows {
 };
 
 // Throws UsageError for an --at time the clock skips or that lies too far
-// from the interval.
-StationRows computeRows(const Request& r, Station station);
+// from the interval. A subordinate station (REFERENCE= and OFFSETS=) is
+// computed from its reference, found by `references` (by default in the
+// working folder); SubordinateError when it cannot be.
+StationRows computeRows(const Request& r, Station station, const ReferenceFinder* references = nullptr);
 
 }  // namespace selko::predict

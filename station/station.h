@@ -6,6 +6,8 @@
 //   station/stationfile.h  reading and writing station files, the writer
 //   station/stationlist.h  the station list (STALIST.T&C) and its search
 //   station/predictor.h    one engine set-up, the searches, the zone's offset
+//   station/offsets.h      a subordinate's offsets record (OFFSETS=)
+//   station/subordinate.h  a subordinate from its reference; the Forecast every verb uses
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -323,6 +323,8 @@ TEST(NeapsCatalogue, EveryStationLoadsAndPredicts) {
     ASSERT_GE(list.size(), 5000u) << "the catalogue is the Neaps tide database's";
     std::map<std::string, size_t> bySource;
     size_t events = 0, named = 0;
+    // The subordinates' references are the catalogue's own.
+    const ReferenceFinder references(catalogue);
     for (const ListedStation& listed : list) {
         SCOPED_TRACE(listed.fileName);
         const Station st = load(catalogue, listed.fileName);
@@ -338,7 +340,7 @@ TEST(NeapsCatalogue, EveryStationLoadsAndPredicts) {
         request.startJulianDate = julianDateOf(request.first);
         request.last = CivilDate{2026, 12, 15};
         request.days = 2;
-        const predict::StationRows rows = predict::computeRows(request, st);
+        const predict::StationRows rows = predict::computeRows(request, st, &references);
         EXPECT_GE(rows.rows.size(), 2u);
         events += rows.rows.size();
     }

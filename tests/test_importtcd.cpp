@@ -22,6 +22,9 @@
 #include "import/conversion.h"
 #include "import/importtcd.h"
 #include "import/naming.h"
+#include "predict/rows.h"
+#include "station/offsets.h"
+#include "station/subordinate.h"
 
 namespace selko::test {
 namespace {
@@ -84,6 +87,7 @@ struct DbStation {
     int minDirection = 361, maxDirection = 361;
     std::map<std::string, std::pair<double, double>> constituents;  // name -> amplitude, epoch
     double maxTimeAdd = 0, minTimeAdd = 0, maxLevelAdd = 0, minLevelAdd = 0, maxMultiply = 0, minMultiply = 0;
+    int floodBegins = NULLSLACKOFFSET, ebbBegins = NULLSLACKOFFSET;  // [-]HHMM
 };
 
 double hhmm(int v) { return (v < 0 ? -1 : 1) * (std::abs(v) / 100 + (std::abs(v) % 100) / 60.0); }
@@ -116,6 +120,8 @@ std::vector<DbStation> readDatabase(std::map<std::string, double>& speeds) {
         s.minLevelAdd = r->min_level_add;
         s.maxMultiply = r->max_level_multiply;
         s.minMultiply = r->min_level_multiply;
+        s.floodBegins = r->flood_begins;
+        s.ebbBegins = r->ebb_begins;
         out.push_back(s);
     }
     delete r;
@@ -212,7 +218,7 @@ TEST_F(TcdImport, CountsAddUpAndEveryWrittenFileLoads) {
     std::set<std::string> files, upper;
     for (const auto& e : fs::directory_iterator(*dir_)) {
         const std::string name = e.path().filename().string();
-        if (name == "STALIST.T&C") continue;
+        if (name == "STALIST.T&C" || name == "STALIST.IDX") continue;
         files.insert(name);
         EXPECT_TRUE(upper.insert(upperCase(name)).second) << name;
         EXPECT_TRUE(std::regex_match(name, std::regex(R"([A-Z0-9]{1,8}\.(TID|CUR))"))) << name;
@@ -441,6 +447,69 @@ TEST_F(TcdImport, SubordinatesFollowTheirOffsets) {
         EXPECT_LT(percentile(share[kind], 0.5), 0.10) << kind;
     }
     EXPECT_EQ(minutes.size(), 3u);
+}
+
+// Each station keeps its id, and a subordinate its reference's id and its
+// offsets (times in minutes, ratios or fixed differences in the database's
+// unit, the slacks' where the database gives them), so that predict
+// computes it from its reference's events: every subordinate finds its
+// reference in the folder and lists its events.
+TEST_F(TcdImport, SubordinatesKeepTheirReferenceAndOffsets) {
+    const ReferenceFinder references(*dir_);
+    predict::Request request;
+    request.first = CivilDate{2026, 3, 5};
+    request.startJulianDate = julianDateOf(request.first);
+    request.last = CivilDate{2026, 3, 6};
+    request.days = 2;
+    std::map<std::string, int> checked;
+    std::set<std::string> referenceIds;
+    for (const DbStation& d : *db_)
+        if (d.reference) referenceIds.insert(d.id);
+    for (const DbStation& d : *db_) {
+        const std::string file = fileOf(d);
+        // The "(sub)" twins of references are not written: their file is the reference's.
+        if (!d.reference && referenceIds.count(d.id)) continue;
+        if (!listed_.count(file) || (!d.reference && listed_.count(fileOf((*db_)[d.referenceNumber])) == 0)) continue;
+        SCOPED_TRACE(file);
+        const Station st = load(file);
+        EXPECT_EQ(st.record("ID"), d.id);
+        if (d.reference) {
+            EXPECT_EQ(st.record("REFERENCE"), "");
+            continue;
+        }
+        EXPECT_EQ(st.record("REFERENCE"), (*db_)[d.referenceNumber].id);
+        const std::optional<SubordinateOffsets> o = parseOffsetsRecord(st.record("OFFSETS"));
+        ASSERT_TRUE(o) << st.record("OFFSETS");
+        const bool current = d.units == "knots" || d.units == "knots^2";
+        const double high = d.maxMultiply == 0 ? 1 : d.maxMultiply, low = d.minMultiply == 0 ? 1 : d.minMultiply;
+        EXPECT_EQ(o->current, current);
+        if (current) {
+            EXPECT_NEAR(o->floodTime, d.maxTimeAdd * 60, 1e-6);
+            EXPECT_NEAR(o->ebbTime, d.minTimeAdd * 60, 1e-6);
+            // Without a slack offset in the database: midway between the two.
+            const double between = (d.maxTimeAdd + d.minTimeAdd) * 30;
+            EXPECT_NEAR(o->slackBeforeFlood, d.floodBegins == NULLSLACKOFFSET ? between : hhmm(d.floodBegins) * 60, 1e-6);
+            EXPECT_NEAR(o->slackBeforeEbb, d.ebbBegins == NULLSLACKOFFSET ? between : hhmm(d.ebbBegins) * 60, 1e-6);
+            EXPECT_NEAR(o->floodSpeedRatio, high, 1e-6);
+            EXPECT_NEAR(o->ebbSpeedRatio, low, 1e-6);
+            ++checked[d.floodBegins == NULLSLACKOFFSET ? "current" : "current with slacks"];
+        } else {
+            EXPECT_NEAR(o->timeHigh, d.maxTimeAdd * 60, 1e-6);
+            EXPECT_NEAR(o->timeLow, d.minTimeAdd * 60, 1e-6);
+            const bool ratio = high != 1 || low != 1;
+            EXPECT_EQ(o->heightRatio, ratio);
+            EXPECT_NEAR(o->heightHigh, ratio ? high : d.maxLevelAdd, 1e-6);
+            EXPECT_NEAR(o->heightLow, ratio ? low : d.minLevelAdd, 1e-6);
+            EXPECT_EQ(o->heightUnit, d.units == "feet" ? "ft" : "m");
+            ++checked[ratio ? "tide, ratio" : "tide, fixed"];
+        }
+        const predict::StationRows rows = predict::computeRows(request, st, &references);
+        EXPECT_GE(rows.rows.size(), 2u);
+    }
+    for (const auto& [kind, n] : checked) std::printf("%-20s %5d subordinates\n", kind.c_str(), n);
+    // Every current subordinate of the Debian file gives its slacks' offsets.
+    EXPECT_EQ(checked.size(), 3u);
+    EXPECT_GT(checked["current with slacks"], 800);
 }
 
 TEST(TcdNames, FitTheFortyColumnsKeepingStateAndDepth) {

@@ -62,19 +62,21 @@ TEST(PredictSubIntervals, EveryDayAndWeekOfASixtyDayRunIsItsSlice) {
     constexpr int kDays = 60;
     const double origin = julianDateOf(first);
     size_t stations = 0, currents = 0, windows = 0, events = 0;
+    // The subordinates' references are the catalogue's own.
+    const ReferenceFinder references(catalogue);
     for (size_t i = 0; i < list.size(); i += list.size() / 200) {
         const auto file = readFileBytes(catalogue / list[i].fileName);
         ASSERT_TRUE(file) << list[i].fileName;
         const Station station = readStationData(*file, list[i].fileName);
         SCOPED_TRACE(station.dataFileName);
-        const predict::StationRows whole = predict::computeRows(eventsRequest(first, kDays), station);
+        const predict::StationRows whole = predict::computeRows(eventsRequest(first, kDays), station, &references);
         ++stations;
         currents += station.isTide() ? 0 : 1;
         for (const int length : {1, 7}) {
             for (int day = 0; day + length <= kDays; ++day) {
                 const CivilDate from = predict::civilFromJulian(origin + day);
                 const CivilDate to = predict::civilFromJulian(origin + day + length);
-                const predict::StationRows part = predict::computeRows(eventsRequest(from, length), station);
+                const predict::StationRows part = predict::computeRows(eventsRequest(from, length), station, &references);
                 const auto slice = printed(whole.rows, origin, origin, whole.clock.hoursOfMidnight(from),
                                            whole.clock.hoursOfMidnight(to));
                 ASSERT_EQ(printed(part.rows, julianDateOf(from), origin), slice) << "from " << day << ", " << length;
