@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "platform/scrollback.h"
 #include "tests/driver.h"
 
 using namespace selko;
@@ -329,9 +330,9 @@ TEST(TerminalScrollback, ReadBackWhileAReportRuns) {
         return r[25].rfind(kMarkerStart, 0) == 0 ? std::stol(r[25].substr(kMarkerStart.size())) : -1L;
     };
     const auto first = t.waitFor([&](const auto& r) { return linesUp(r) >= 46; }, "two pages back");
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    const auto later = t.capture();
-    EXPECT_GT(linesUp(later), linesUp(first)) << "the report went on";
+    // Until more lines arrive (the report goes on), not a fixed time.
+    const auto later = t.waitFor([&](const auto& r) { return linesUp(r) > linesUp(first); }, "the report going on");
+    ASSERT_LT(linesUp(later), static_cast<long>(Scrollback::kDefaultCapacity)) << "the view's lines were dropped";
     for (int r = 1; r <= 24; ++r) EXPECT_EQ(later[static_cast<size_t>(r)], first[static_cast<size_t>(r)]) << r;
     EXPECT_NE(first[1].find("\u2502"), std::string::npos) << "plot lines in view: " << first[1];
 
