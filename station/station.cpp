@@ -95,11 +95,33 @@ std::optional<std::pair<double, double>> positionInStationLine(const std::string
     if (l.size() < sl::kPosition.start + sl::kPosition.width) return std::nullopt;
     const size_t lat = sl::kLatitude.start, lon = sl::kLongitude.start;
     auto field = [&](size_t at, size_t width, double& v) {
-        const std::string t = l.substr(at, width);
-        if (t.find_first_not_of("0123456789. ") != std::string::npos ||
-            t.find_first_of("0123456789") == std::string::npos)
+        const std::string_view t = std::string_view(l).substr(at, width);
+        if (t.find_first_not_of("0123456789. ") != std::string_view::npos ||
+            t.find_first_of("0123456789") == std::string_view::npos)
             return false;
-        v = std::atof(t.c_str());
+        // Digits with at most one point, the usual case: the integer of the
+        // digits over a power of ten, which rounds as atof does (both exact
+        // before one correctly rounded division). Anything else: atof.
+        long long digits = 0;
+        int decimals = -1;
+        bool plain = true;
+        for (const char c : t) {
+            if (c == '.' && decimals < 0) {
+                decimals = 0;
+            } else if (c >= '0' && c <= '9') {
+                digits = digits * 10 + (c - '0');
+                if (decimals >= 0) ++decimals;
+            } else {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) {
+            v = decimals > 0 ? static_cast<double>(digits) / (decimals == 1 ? 10.0 : decimals == 2 ? 100.0 : 1000.0)
+                             : static_cast<double>(digits);
+            return true;
+        }
+        v = std::atof(std::string(t).c_str());
         return true;
     };
     double latD, latM, lonD, lonM;

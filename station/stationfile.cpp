@@ -3,6 +3,7 @@
 // tests/test_loader.cpp, tests/test_robustness.cpp, fuzz/fuzz_station_reader.cpp.
 #include "station/stationfile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
@@ -134,16 +135,22 @@ void skipItemSpace(std::string_view bytes, size_t& pos) {
 }
 
 std::string readStringItem(std::string_view bytes, size_t& pos) {
-    auto isLineEnd = [](char c) { return c == '\r' || c == '\n'; };
     skipItemSpace(bytes, pos);
     std::string v;
+    // Each run taken whole (the station list is thousands of items).
+    auto runTo = [&](const char* stops) {
+        const size_t end = std::min(bytes.find_first_of(stops, pos), bytes.size());
+        const std::string_view run = bytes.substr(pos, end - pos);
+        pos = end;
+        return run;
+    };
     if (pos < bytes.size() && bytes[pos] == '"') {
         ++pos;
-        while (pos < bytes.size() && bytes[pos] != '"' && !isLineEnd(bytes[pos])) v += bytes[pos++];
+        v.assign(runTo("\"\r\n"));
         if (pos < bytes.size() && bytes[pos] == '"') ++pos;
-        while (pos < bytes.size() && bytes[pos] != ',' && !isLineEnd(bytes[pos])) ++pos;
+        runTo(",\r\n");
     } else {
-        while (pos < bytes.size() && bytes[pos] != ',' && !isLineEnd(bytes[pos])) v += bytes[pos++];
+        v.assign(runTo(",\r\n"));
         while (!v.empty() && v.back() == ' ') v.pop_back();
     }
     if (pos < bytes.size() && bytes[pos] == ',') ++pos;

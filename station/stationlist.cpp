@@ -3,6 +3,7 @@
 #include "station/stationlist.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "TRIGFNCT/trigfnct.h"
@@ -65,13 +66,13 @@ std::optional<std::vector<ListedStation>> readStationList() {
 namespace {
 
 // Whether a station's indexed names hold `folded` (searchFolded).
-bool indexedNamesHold(const std::map<std::string, IndexedStation>& index, const ListedStation& s,
+bool indexedNamesHold(const StationIndex& index, const ListedStation& s,
                       const std::string& folded);
 
 }  // namespace
 
 std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::string_view text,
-                                 const std::map<std::string, IndexedStation>* index) {
+                                 const StationIndex* index) {
     const std::string wanted = upperCase(text);
     const std::string folded = index ? searchFolded(cp437ToUtf8(std::string(text))) : "";
     std::vector<size_t> hits;
@@ -84,10 +85,10 @@ std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::st
 
 namespace {
 
-std::vector<std::string> tabFields(const std::string& line) {
-    std::vector<std::string> out;
+std::vector<std::string_view> tabFields(std::string_view line) {
+    std::vector<std::string_view> out;
     size_t start = 0;
-    for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+    for (size_t tab; (tab = line.find('\t', start)) != std::string_view::npos; start = tab + 1)
         out.push_back(line.substr(start, tab - start));
     out.push_back(line.substr(start));
     return out;
@@ -109,33 +110,43 @@ std::string stationIndexLine(const Station& st) {
            field(st.record("ALIASES")) + "\n";
 }
 
-std::map<std::string, IndexedStation> parseStationIndex(const std::string& bytes) {
-    std::map<std::string, IndexedStation> index;
+StationIndex parseStationIndex(const std::string& bytes) {
+    StationIndex index;
+    index.reserve(bytes.size() / 100);
+    const std::string_view all(bytes);
     size_t start = 0;
-    while (start < bytes.size()) {
-        size_t end = bytes.find('\n', start);
-        if (end == std::string::npos) end = bytes.size();
-        std::string line = bytes.substr(start, end - start);
+    std::string others;
+    while (start < all.size()) {
+        size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) end = all.size();
+        std::string_view line = all.substr(start, end - start);
         start = end + 1;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        std::vector<std::string> f = tabFields(line);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        const std::vector<std::string_view> f = tabFields(line);
         if (f.size() != 7 || f[0].empty()) continue;
-        index[upperCase(f[0])] = {f[0], f[1], f[2], f[3], f[4], f[5], f[6]};
+        // Everything after the full name, as one text: id, locality,
+        // region, country, aliases.
+        others.assign(f[1]);
+        others.append(line.substr(static_cast<size_t>(f[3].data() - line.data()) - 1));
+        IndexedStation x{std::string(f[0]), std::string(f[1]), std::string(f[2]), searchFolded(f[2]),
+                         searchFolded(others)};
+        index.insert_or_assign(upperCase(x.fileName), std::move(x));
     }
     return index;
 }
 
-std::map<std::string, IndexedStation> readStationIndex() {
+StationIndex readStationIndex() {
     const auto path = findFile(kStationIndexFile);
     if (!path) return {};
     const auto bytes = readFileBytes(*path);
-    return bytes ? parseStationIndex(*bytes) : std::map<std::string, IndexedStation>{};
+    return bytes ? parseStationIndex(*bytes) : StationIndex{};
 }
 
 std::string searchFolded(std::string_view utf8) {
     // U+00C0..U+00FF by their base letter; a few of Latin Extended-A too.
     static const char kLatin1[] = "aaaaaaaceeeeiiiidnooooo*ouuuuytsaaaaaaaceeeeiiiidnooooo/ouuuuyty";
     std::string out;
+    out.reserve(utf8.size());
     for (size_t i = 0; i < utf8.size(); ++i) {
         const unsigned char c = static_cast<unsigned char>(utf8[i]);
         if (c < 0x80) {
@@ -169,30 +180,47 @@ std::string searchFolded(std::string_view utf8) {
 
 namespace {
 
-std::string foldedNames(const IndexedStation& x) {
-    return searchFolded(x.name + "\t" + x.locality + "\t" + x.region + "\t" + x.country + "\t" + x.aliases + "\t" +
-                        x.id);
-}
-
-bool indexedNamesHold(const std::map<std::string, IndexedStation>& index, const ListedStation& s,
+bool indexedNamesHold(const StationIndex& index, const ListedStation& s,
                       const std::string& folded) {
     if (s.fileName.empty()) return false;
     const auto it = index.find(upperCase(s.fileName));
-    return it != index.end() && foldedNames(it->second).find(folded) != std::string::npos;
+    return it != index.end() && (it->second.foldedName.find(folded) != std::string::npos ||
+                                 it->second.foldedOthers.find(folded) != std::string::npos);
+}
+
+// A code page 437 line folded as searchFolded folds its UTF-8 text, into
+// `out`: each byte's folding made once.
+void foldCp437Into(std::string_view line, std::string& out) {
+    static const auto kFolded = [] {
+        std::array<std::string, 256> t;
+        for (int c = 0; c < 256; ++c) t[c] = searchFolded(cp437ToUtf8(std::string(1, static_cast<char>(c))));
+        return t;
+    }();
+    out.clear();
+    for (const char c : line) {
+        const auto b = static_cast<unsigned char>(c);
+        if (b < 0x80)
+            out += static_cast<char>(b >= 'A' && b <= 'Z' ? b + 32 : b);
+        else
+            out += kFolded[b];
+    }
 }
 
 }  // namespace
 
 std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list,
-                                       const std::map<std::string, IndexedStation>& index, std::string_view text,
+                                       const StationIndex& index, std::string_view text,
                                        std::vector<int>* ranks) {
     const std::string wanted = searchFolded(text);
     std::vector<std::pair<int, size_t>> ranked;
+    std::string name, line;
     for (size_t i = 0; i < list.size(); ++i) {
         const auto it = list[i].fileName.empty() ? index.end() : index.find(upperCase(list[i].fileName));
         // The full name where the source gave one, else the list line's.
-        const std::string name =
-            searchFolded(it != index.end() ? it->second.name : nameOfStationLine(list[i].line));
+        if (it != index.end())
+            name = it->second.foldedName;
+        else
+            name = searchFolded(nameOfStationLine(list[i].line));
         int rank = 9;
         if (name.substr(0, name.find(',')) == wanted || name == wanted)
             rank = 0;
@@ -200,9 +228,9 @@ std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list,
             rank = 1;
         else if (name.find(wanted) != std::string::npos)
             rank = 2;
-        else if (it != index.end() && foldedNames(it->second).find(wanted) != std::string::npos)
+        else if (it != index.end() && it->second.foldedOthers.find(wanted) != std::string::npos)
             rank = 3;
-        else if (searchFolded(cp437ToUtf8(list[i].line)).find(wanted) != std::string::npos)
+        else if (foldCp437Into(list[i].line, line); line.find(wanted) != std::string::npos)
             rank = 4;
         if (rank < 9) ranked.emplace_back(rank, i);
     }

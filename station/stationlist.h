@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <map>
+#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,8 +36,9 @@ std::optional<std::vector<ListedStation>> readStationList();
 // with a names index (STALIST.IDX, declared below) also those whose indexed
 // names contain it, ignoring case and accents; in list order.
 struct IndexedStation;
+using StationIndex = std::unordered_map<std::string, IndexedStation>;
 std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::string_view text,
-                                 const std::map<std::string, IndexedStation>* index = nullptr);
+                                 const StationIndex* index = nullptr);
 
 // The names index beside the list (STALIST.IDX, UTF-8): for each station
 // whose source named it (import-neaps), one line of tab-separated fields,
@@ -47,15 +49,20 @@ std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::st
 // an index line whose file is not listed is never shown.
 inline constexpr const char* kStationIndexFile = "STALIST.IDX";
 struct IndexedStation {
-    std::string fileName, id, name, locality, region, country, aliases;
+    std::string fileName, id, name;
+    // searchFolded, once when the index is read: the full name, and the
+    // id, locality, region, country and aliases (tab-separated).
+    std::string foldedName, foldedOthers;
 };
+// By upper-case file name.
+using StationIndex = std::unordered_map<std::string, IndexedStation>;
 // The index line of a station (with its line end), "" when its file records
 // no ID.
 std::string stationIndexLine(const Station& station);
 // The index by upper-case file name; a file indexed twice: the last line.
-std::map<std::string, IndexedStation> parseStationIndex(const std::string& bytes);
+StationIndex parseStationIndex(const std::string& bytes);
 // The index of the working folder (empty when there is none).
-std::map<std::string, IndexedStation> readStationIndex();
+StationIndex readStationIndex();
 
 // Text folded for searching: lower case, Latin letters without their
 // accents ("Ålesund" -> "alesund", "Øksfjord" -> "oksfjord"), anything else
@@ -68,7 +75,7 @@ std::string searchFolded(std::string_view utf8);
 // `ranks`, when given, receives each hit's rank: 0 the name itself, 1 a name
 // that begins with the text, 2 one that holds it, 3 another name, 4 the line.
 std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list,
-                                       const std::map<std::string, IndexedStation>& index, std::string_view text,
+                                       const StationIndex& index, std::string_view text,
                                        std::vector<int>* ranks = nullptr);
 
 // Great-circle distance in nautical miles.
