@@ -1,5 +1,6 @@
 // The station catalogue at the size of the free harmonics database: the
-// whole database converted (BM_importTcd, goal <= 5 s) and 5,000 list lines
+// whole database converted (BM_importTcd, goal <= 5 s; the Neaps tide
+// database, BM_importNeaps, goal <= 15 s) and 5,000 list lines
 // searched (BM_searchStations, goal <= 10 ms; BM_searchStationsFromFile adds
 // reading the list text, as the browser's F and `selko stations` do).
 #include <benchmark/benchmark.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "import/importneaps.h"
 #include "import/importtcd.h"
 #include "station/station.h"
 
@@ -45,6 +47,41 @@ void BM_importTcd(benchmark::State& state) {
     state.counters["stations"] = static_cast<double>(converted);
 }
 BENCHMARK(BM_importTcd)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+
+// The whole Neaps tide database (about 8,700 stations) into an empty
+// folder, its reading by node included: goal <= 15 s.
+void BM_importNeaps(benchmark::State& state) {
+    NeapsImportOptions options;
+    options.package = SELKO_NEAPS_PACKAGE;
+    std::error_code ec;
+    if (!fs::is_regular_file(fs::path(options.package) / "package.json", ec)) {
+        state.SkipWithError("no Neaps tide database (scripts/setup.sh installs it)");
+        return;
+    }
+    const fs::path home = fs::current_path();
+    size_t converted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path dir = fs::temp_directory_path() / ("selko-bench-neaps-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        state.ResumeTiming();
+        std::string error;
+        const auto summary = importNeaps(options, error);
+        state.PauseTiming();
+        fs::current_path(home);
+        fs::remove_all(dir);
+        converted = 0;
+        if (summary)
+            for (const auto& [kind, n] : summary->converted) converted += n;
+        else
+            state.SkipWithError(error.c_str());
+        state.ResumeTiming();
+    }
+    state.counters["stations"] = static_cast<double>(converted);
+}
+BENCHMARK(BM_importNeaps)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
 // 5,000 station lines as the importer writes them, Seattle among them.
 std::string listText() {
