@@ -88,7 +88,8 @@ int runStations(int argc, char** argv) {
             if (it == names.end())
                 std::printf("%s\n", cp437ToUtf8(s.line).c_str());
             else
-                std::printf("%s  %s (%s)\n", cp437ToUtf8(s.line).c_str(), it->second.name.c_str(), it->second.id.c_str());
+                std::printf("%s  %s (%s)\n", cp437ToUtf8(s.line).c_str(), it->second.name.c_str(),
+                            it->second.id.c_str());
             ++shown;
         }
     }

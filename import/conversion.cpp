@@ -8,6 +8,7 @@
 
 #include "TIDCONX/core/conversion.h"
 #include "TRIGFNCT/trigfnct.h"
+#include "import/means.h"
 #include "station/zone.h"
 
 namespace selko {
@@ -88,6 +89,82 @@ bool fitsStationFile(const Station& st) {
 void roundEpochsForStationFile(Station& st) {
     for (int k = 1; k <= kConstituents; ++k)
         st.stationEpoch[k] = st.stationAmplitude[k] == 0 ? 0 : reduce360(std::round(st.stationEpoch[k] * 10) / 10);
+}
+
+}  // namespace selko
+
+namespace selko {
+
+std::optional<Station> subordinateFromOffsets(const Station& reference, bool current, const OffsetsFromReference& o,
+                                              const std::function<const YearMeans&()>& means,
+                                              const ConstituentArray& speed, std::string& reason) {
+    Differences d;
+    d.highTimeDifference = o.highTimeHours;
+    d.lowTimeDifference = o.lowTimeHours;
+    Station st = reference;
+    st.extras.clear();
+    if (!current) {
+        if (!reference.isTide()) {
+            reason = "a tide station on a current reference";
+            return std::nullopt;
+        }
+        if (o.highMultiply == 1 && o.lowMultiply == 1) {
+            d.highHeightDifference = o.highAdd;
+            d.lowHeightDifference = o.lowAdd;
+        } else {
+            // Ratios: the reference's mean high and low water of a year, moved
+            // as the offsets say, give the ranges and the mean tide levels.
+            const YearMeans& m = means();
+            if (m.highs == 0 || m.lows == 0) {
+                reason = "no highs and lows at the reference in a year";
+                return std::nullopt;
+            }
+            const double subHigh = o.highMultiply * m.meanHigh + o.highAdd;
+            const double subLow = o.lowMultiply * m.meanLow + o.lowAdd;
+            d.ratio = true;
+            d.subordinateRange = subHigh - subLow;
+            d.referenceRange = m.meanHigh - m.meanLow;
+            d.subordinateMeanTideLevel = (subHigh + subLow) / 2;
+            d.referenceMeanTideLevel = (m.meanHigh + m.meanLow) / 2;
+        }
+    } else {
+        if (reference.isTide()) {
+            reason = "a current station on a tide reference";
+            return std::nullopt;
+        }
+        const YearMeans& m = means();
+        if (m.highs == 0 || m.lows == 0) {
+            reason = "no floods and ebbs at the reference in a year";
+            return std::nullopt;
+        }
+        d.floodSpeed = o.highMultiply * m.meanHigh + o.highAdd;
+        d.ebbSpeed = o.lowMultiply * m.meanLow + o.lowAdd;
+        d.floodAzimuth = o.floodAzimuth;
+        d.ebbAzimuth = o.ebbAzimuth;
+        d.referenceFloodSpeed = m.meanHigh;
+        d.referenceEbbSpeed = m.meanLow;
+    }
+    const DifferencesOutcome outcome = convertDifferences(st, speed, d);
+    if (!outcome.refusal.empty()) {
+        reason = outcome.refusal;
+        for (char& c : reason)
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+        return std::nullopt;
+    }
+    if (!outcome.note.empty()) {
+        reason = "mean tide level could not be converted";
+        return std::nullopt;
+    }
+    return st;
+}
+
+ConstituentArray conversionSpeeds() {
+    AstroElements astro;
+    computeAstronomicalElementsCore(constantTables().coefficients, kConversionInstant, kConversionInstant, astro);
+    ConstituentFactors factors;
+    const ConstituentArray none{};
+    computeConstituentFactorsCore(astro, none, none, 0, factors);
+    return factors.constituentSpeed;
 }
 
 }  // namespace selko

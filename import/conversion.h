@@ -10,6 +10,8 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -80,5 +82,41 @@ bool fitsStationFile(const Station& station);
 // Each epoch to the tenth that the file keeps, then into one turn (359.96
 // is 0.0); 0 where the amplitude is 0.
 void roundEpochsForStationFile(Station& station);
+
+}  // namespace selko
+
+namespace selko {
+
+struct YearMeans;
+
+// A subordinate station's offsets from its reference as the importers'
+// sources give them, in the form menu H's differences conversion takes:
+// times in hours (the difference of the two stations' standard times
+// included), each extreme's value multiplied, then added to (in the
+// reference's unit).
+struct OffsetsFromReference {
+    double highTimeHours = 0, lowTimeHours = 0;  // high water or maximum flood; low water or maximum ebb
+    double highMultiply = 1, lowMultiply = 1;
+    double highAdd = 0, lowAdd = 0;
+    double floodAzimuth = 0, ebbAzimuth = 0;  // currents
+};
+
+// The subordinate station made from its reference by menu H's differences
+// conversion: additive offsets as they are; ratios (tides) and speed ratios
+// (currents) applied to `means()`, a year of the reference's highs and lows,
+// asked only when needed. nullopt with `reason` (lower case, one line) when
+// it cannot be converted soundly. `speed`: the constituent speeds of the
+// conversion (conversionSpeeds). The reference's extras are not the
+// subordinate's: the station returned has none.
+// Tests: tests/test_importtcd.cpp (SubordinatesFollowTheirOffsets),
+// tests/test_importneaps.cpp.
+std::optional<Station> subordinateFromOffsets(const Station& reference, bool current,
+                                              const OffsetsFromReference& offsets,
+                                              const std::function<const YearMeans&()>& means,
+                                              const ConstituentArray& speed, std::string& reason);
+
+// The constituent speeds (radians per hour) of menu H's conversion, taken at
+// its instant.
+ConstituentArray conversionSpeeds();
 
 }  // namespace selko

@@ -2,7 +2,10 @@
 // tests/test_importnoaa.cpp, tests/test_importtcd.cpp.
 #include "import/importfolder.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <vector>
 
 #include "platform/base.h"
 #include "station/stationlist.h"
@@ -52,6 +55,13 @@ void ImportFolder::write(const Station& st) {
 
 void ImportFolder::finish() {
     if (mode_ == Mode::batch) finishStationBatch(list_);
+}
+
+void printRefusals(const std::map<std::string, size_t>& refusals) {
+    std::vector<std::pair<size_t, std::string>> byCount;
+    for (const auto& [reason, n] : refusals) byCount.emplace_back(n, reason);
+    std::sort(byCount.rbegin(), byCount.rend());
+    for (const auto& [n, reason] : byCount) std::printf("%7zu  %s\n", n, reason.c_str());
 }
 
 }  // namespace selko

@@ -15,6 +15,9 @@
 
 namespace selko {
 
+// The refusals of an import, most frequent reason first: "%7zu  reason".
+void printRefusals(const std::map<std::string, size_t>& refusals);
+
 class ImportFolder {
 public:
     // single: one station, its data file synced on its own and its line

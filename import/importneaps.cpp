@@ -84,12 +84,6 @@ std::string asciiFolded(const std::string& utf8) {
     return out;
 }
 
-std::string lowerAscii(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
-    return s;
-}
-
 class Importer {
 public:
     explicit Importer(const NeapsImportOptions& o) : options_(o) {}
@@ -191,8 +185,7 @@ std::optional<Station> Importer::convertReference(const NeapsRecord& r, std::str
         // the database gives no chart datum with it.
         const auto msl = r.datums.find("MSL");
         const auto chart = r.datums.find(r.chartDatum);
-        if (msl != r.datums.end() && chart != r.datums.end())
-            st.Z0 = (msl->second - chart->second) / unit;
+        if (msl != r.datums.end() && chart != r.datums.end()) st.Z0 = (msl->second - chart->second) / unit;
     }
     st.timeZone = r.timezone;
     return st;
@@ -214,7 +207,8 @@ const std::optional<Station>& Importer::reference(const std::string& id) {
 
 const YearMeans& Importer::meansOf(const std::string& referenceId) {
     auto it = means_.find(referenceId);
-    if (it == means_.end()) it = means_.emplace(referenceId, meanHighsAndLows(*reference(referenceId), kMeansYear)).first;
+    if (it == means_.end())
+        it = means_.emplace(referenceId, meanHighsAndLows(*reference(referenceId), kMeansYear)).first;
     return it->second;
 }
 
@@ -229,79 +223,42 @@ std::optional<Station> Importer::convertSubordinate(const NeapsRecord& r, std::s
         reason = "time zone unknown to this system";
         return std::nullopt;
     }
+    if (!r.current && (!std::isfinite(r.highTime) || !std::isfinite(r.lowTime) || !std::isfinite(r.highHeight) ||
+                       !std::isfinite(r.lowHeight))) {
+        reason = "offsets incomplete";
+        return std::nullopt;
+    }
+    if (r.current && !ref->isTide() && (!r.floodDirection || !r.ebbDirection)) {
+        reason = "current without a flood and ebb direction";
+        return std::nullopt;
+    }
     // A subordinate in another standard time than its reference: its events,
     // moved by the offsets, are read on its own clock.
     const double zoneDifference = zoneHours - standardOffsetHours(ref->timeZone);
-    Differences d;
-    Station st = *ref;
-    // Menu H's conversion works on the 37; the reference's extras are not
-    // the subordinate's.
-    st.extras.clear();
+    OffsetsFromReference o;
     if (!r.current) {
-        if (!ref->isTide()) {
-            reason = "a tide station on a current reference";
-            return std::nullopt;
-        }
-        if (!std::isfinite(r.highTime) || !std::isfinite(r.lowTime) || !std::isfinite(r.highHeight) ||
-            !std::isfinite(r.lowHeight)) {
-            reason = "offsets incomplete";
-            return std::nullopt;
-        }
-        d.highTimeDifference = r.highTime / 60 + zoneDifference;
-        d.lowTimeDifference = r.lowTime / 60 + zoneDifference;
-        const double unit = ref->isMetric() ? 1 : kMetresPerFoot;
-        if (!r.heightRatio) {
-            d.highHeightDifference = r.highHeight / unit;
-            d.lowHeightDifference = r.lowHeight / unit;
+        o.highTimeHours = r.highTime / 60 + zoneDifference;
+        o.lowTimeHours = r.lowTime / 60 + zoneDifference;
+        if (r.heightRatio) {
+            o.highMultiply = r.highHeight;
+            o.lowMultiply = r.lowHeight;
         } else {
-            // Ratios: the reference's mean high and low water of a year, scaled
-            // as the offsets say, give the ranges and the mean tide levels.
-            const YearMeans& m = meansOf(r.referenceId);
-            if (m.highs == 0 || m.lows == 0) {
-                reason = "no highs and lows at the reference in a year";
-                return std::nullopt;
-            }
-            const double subHigh = r.highHeight * m.meanHigh;
-            const double subLow = r.lowHeight * m.meanLow;
-            d.ratio = true;
-            d.subordinateRange = subHigh - subLow;
-            d.referenceRange = m.meanHigh - m.meanLow;
-            d.subordinateMeanTideLevel = (subHigh + subLow) / 2;
-            d.referenceMeanTideLevel = (m.meanHigh + m.meanLow) / 2;
+            // Metres, in the reference's unit.
+            const double unit = ref->isMetric() ? 1 : kMetresPerFoot;
+            o.highAdd = r.highHeight / unit;
+            o.lowAdd = r.lowHeight / unit;
         }
     } else {
-        if (ref->isTide()) {
-            reason = "a current station on a tide reference";
-            return std::nullopt;
-        }
-        if (!r.floodDirection || !r.ebbDirection) {
-            reason = "current without a flood and ebb direction";
-            return std::nullopt;
-        }
-        const YearMeans& m = meansOf(r.referenceId);
-        if (m.highs == 0 || m.lows == 0) {
-            reason = "no floods and ebbs at the reference in a year";
-            return std::nullopt;
-        }
-        d.highTimeDifference = r.floodTime / 60 + zoneDifference;
-        d.lowTimeDifference = r.ebbTime / 60 + zoneDifference;
-        d.floodSpeed = r.floodSpeedRatio * m.meanHigh;
-        d.ebbSpeed = r.ebbSpeedRatio * m.meanLow;
-        d.floodAzimuth = *r.floodDirection;
-        d.ebbAzimuth = *r.ebbDirection;
-        d.referenceFloodSpeed = m.meanHigh;
-        d.referenceEbbSpeed = m.meanLow;
+        o.highTimeHours = r.floodTime / 60 + zoneDifference;
+        o.lowTimeHours = r.ebbTime / 60 + zoneDifference;
+        o.highMultiply = r.floodSpeedRatio;
+        o.lowMultiply = r.ebbSpeedRatio;
+        o.floodAzimuth = r.floodDirection.value_or(0);
+        o.ebbAzimuth = r.ebbDirection.value_or(0);
     }
-    const DifferencesOutcome outcome = convertDifferences(st, speed_, d);
-    if (!outcome.refusal.empty()) {
-        reason = lowerAscii(outcome.refusal);
-        return std::nullopt;
-    }
-    if (!outcome.note.empty()) {
-        reason = "mean tide level could not be converted";
-        return std::nullopt;
-    }
-    st.timeZone = r.timezone;
+    std::optional<Station> st = subordinateFromOffsets(
+        *ref, r.current, o, [&]() -> const YearMeans& { return meansOf(r.referenceId); }, speed_, reason);
+    if (st) st->timeZone = r.timezone;
     return st;
 }
 
@@ -336,8 +293,9 @@ void Importer::describe(const NeapsRecord& r, Station& st) const {
     if (r.countryCode != "US" && !r.country.empty()) where += (where.empty() ? "" : ", ") + r.country;
     st.name = r.name + (where.empty() ? "" : ", " + where);
     const std::string shortWhere = r.region.empty() ? r.country : r.region;
-    st.stationName = buildStationLine(fitStationName(stationNameFromUtf8(r.name + (shortWhere.empty() ? "" : ", " + shortWhere))),
-                                      r.latitude, r.longitude, st.dataFileName);
+    st.stationName =
+        buildStationLine(fitStationName(stationNameFromUtf8(r.name + (shortWhere.empty() ? "" : ", " + shortWhere))),
+                         r.latitude, r.longitude, st.dataFileName);
     auto add = [&](const char* key, const std::string& value) {
         if (!value.empty()) st.records.emplace_back(key, value);
     };
@@ -347,7 +305,8 @@ void Importer::describe(const NeapsRecord& r, Station& st) const {
     add("COUNTRY", r.country + (r.countryCode.empty() ? "" : " (" + r.countryCode + ")"));
     add("SOURCE", r.sourceName + (r.sourceId.empty() ? "" : ", " + r.sourceId));
     add("LICENSE", r.licence + (r.commercialUse ? "" : "; commercial use not allowed"));
-    if (!r.current) add("DATUM", r.reference ? (st.Z0 == 0 && r.datums.count(r.chartDatum) == 0 ? "MSL" : r.chartDatum) : "");
+    if (!r.current)
+        add("DATUM", r.reference ? (st.Z0 == 0 && r.datums.count(r.chartDatum) == 0 ? "MSL" : r.chartDatum) : "");
     if (!r.epochStart.empty()) add("EPOCH", r.epochStart + ".." + r.epochEnd);
     std::string aliases;
     for (const std::string& a : r.aliases) aliases += (aliases.empty() ? "" : "; ") + a;
@@ -392,15 +351,7 @@ std::optional<NeapsImportSummary> Importer::run(std::string& error) {
     std::optional<std::vector<NeapsRecord>> records = readNeapsDatabase(options_.package, neapsExporter(), error);
     if (!records) return std::nullopt;
     for (const NeapsRecord& r : *records) byId_[r.id] = &r;
-    {
-        // The speeds of menu H's conversion, taken at its instant.
-        AstroElements astro;
-        computeAstronomicalElementsCore(constantTables().coefficients, kConversionInstant, kConversionInstant, astro);
-        ConstituentFactors factors;
-        ConstituentArray none{};
-        computeConstituentFactorsCore(astro, none, none, 0, factors);
-        speed_ = factors.constituentSpeed;
-    }
+    speed_ = conversionSpeeds();
     ImportFolder folder(options_.force, ImportFolder::Mode::batch);
     for (const NeapsRecord& r : *records) {
         if (!selected(r)) {
@@ -449,10 +400,7 @@ void printSummary(const NeapsImportSummary& summary) {
     for (const auto& [k, n] : summary.converted) std::printf("%7zu  %s\n", n, k.c_str());
     if (summary.left) std::printf("left out %zu stations not asked for\n", summary.left);
     std::printf("refused %zu stations:\n", refused);
-    std::vector<std::pair<size_t, std::string>> byCount;
-    for (const auto& [k, n] : summary.refusals) byCount.emplace_back(n, k);
-    std::sort(byCount.rbegin(), byCount.rend());
-    for (const auto& [n, k] : byCount) std::printf("%7zu  %s\n", n, k.c_str());
+    printRefusals(summary.refusals);
     std::printf("%s\n", kNeapsCredit);
 }
 
@@ -517,10 +465,11 @@ int runImportNeaps(int argc, char** argv) {
     }
     std::error_code ec;
     if (!fs::is_regular_file(fs::path(o.package) / "package.json", ec)) {
-        std::fprintf(stderr,
-                     "selko import-neaps: no Neaps tide database in %s (npm install @neaps/tide-database@0.10.20260924, "
-                     "then give its folder)\n",
-                     o.package.c_str());
+        std::fprintf(
+            stderr,
+            "selko import-neaps: no Neaps tide database in %s (npm install @neaps/tide-database@0.10.20260924, "
+            "then give its folder)\n",
+            o.package.c_str());
         return 1;
     }
     try {

@@ -213,77 +213,30 @@ std::optional<Station> Importer::convertSubordinate(const TcdRecord& r, std::str
     }
     const std::optional<double> zoneHours = standardOffsetOf(r, reason);
     if (!zoneHours) return std::nullopt;
+    if (r.isCurrent() && !ref->isTide() && !r.hasFloodAndEbbDirections()) {
+        reason = "current without a flood and ebb direction";
+        return std::nullopt;
+    }
     // A subordinate in another standard time than its reference: its
     // events, moved by the offsets, are read on its own clock.
     const double zoneDifference = *zoneHours - standardOffsetHours(ref->timeZone);
-    Differences d;
-    d.highTimeDifference = r.maxTimeAdd + zoneDifference;
-    d.lowTimeDifference = r.minTimeAdd + zoneDifference;
+    OffsetsFromReference o;
+    o.highTimeHours = r.maxTimeAdd + zoneDifference;
+    o.lowTimeHours = r.minTimeAdd + zoneDifference;
     // A multiplier of 0 means none was given.
-    const double highMultiply = r.maxLevelMultiply == 0 ? 1 : r.maxLevelMultiply;
-    const double lowMultiply = r.minLevelMultiply == 0 ? 1 : r.minLevelMultiply;
-    Station st = *ref;
-    if (ref->isTide()) {
-        if (r.isCurrent()) {
-            reason = "a current station on a tide reference";
-            return std::nullopt;
-        }
-        // Additive offsets in the reference's unit.
-        double scale = 1;
-        if (r.levelUnits == "meters" && ref->unitSystem == "ENGLISH") scale = 1 / kMetresPerFoot;
-        if (r.levelUnits == "feet" && ref->unitSystem == "METRIC") scale = kMetresPerFoot;
-        if (highMultiply == 1 && lowMultiply == 1) {
-            d.highHeightDifference = r.maxLevelAdd * scale;
-            d.lowHeightDifference = r.minLevelAdd * scale;
-        } else {
-            // Ratios: the reference's mean high and low water of a year, moved
-            // as the offsets say, give the ranges and the mean tide levels.
-            const YearMeans& m = meansOf(r.referenceNumber);
-            if (m.highs == 0 || m.lows == 0) {
-                reason = "no highs and lows at the reference in a year";
-                return std::nullopt;
-            }
-            const double subHigh = highMultiply * m.meanHigh + r.maxLevelAdd * scale;
-            const double subLow = lowMultiply * m.meanLow + r.minLevelAdd * scale;
-            d.ratio = true;
-            d.subordinateRange = subHigh - subLow;
-            d.referenceRange = m.meanHigh - m.meanLow;
-            d.subordinateMeanTideLevel = (subHigh + subLow) / 2;
-            d.referenceMeanTideLevel = (m.meanHigh + m.meanLow) / 2;
-        }
-    } else {
-        if (!r.isCurrent()) {
-            reason = "a tide station on a current reference";
-            return std::nullopt;
-        }
-        if (!r.hasFloodAndEbbDirections()) {
-            reason = "current without a flood and ebb direction";
-            return std::nullopt;
-        }
-        const YearMeans& m = meansOf(r.referenceNumber);
-        if (m.highs == 0 || m.lows == 0) {
-            reason = "no floods and ebbs at the reference in a year";
-            return std::nullopt;
-        }
-        d.floodSpeed = highMultiply * m.meanHigh + r.maxLevelAdd;
-        d.ebbSpeed = lowMultiply * m.meanLow + r.minLevelAdd;
-        d.floodAzimuth = r.maxDirection;
-        d.ebbAzimuth = r.minDirection;
-        d.referenceFloodSpeed = m.meanHigh;
-        d.referenceEbbSpeed = m.meanLow;
-    }
-    const DifferencesOutcome outcome = convertDifferences(st, speed_, d);
-    if (!outcome.refusal.empty()) {
-        std::string why = outcome.refusal;
-        std::transform(why.begin(), why.end(), why.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? c + 32 : c; });
-        reason = why;
-        return std::nullopt;
-    }
-    if (!outcome.note.empty()) {
-        reason = "mean tide level could not be converted";
-        return std::nullopt;
-    }
-    st.timeZone = r.zone;
+    o.highMultiply = r.maxLevelMultiply == 0 ? 1 : r.maxLevelMultiply;
+    o.lowMultiply = r.minLevelMultiply == 0 ? 1 : r.minLevelMultiply;
+    // Additive offsets in the reference's unit (a current's in knots).
+    double scale = 1;
+    if (ref->isTide() && r.levelUnits == "meters" && ref->unitSystem == "ENGLISH") scale = 1 / kMetresPerFoot;
+    if (ref->isTide() && r.levelUnits == "feet" && ref->unitSystem == "METRIC") scale = kMetresPerFoot;
+    o.highAdd = r.maxLevelAdd * scale;
+    o.lowAdd = r.minLevelAdd * scale;
+    o.floodAzimuth = r.maxDirection;
+    o.ebbAzimuth = r.minDirection;
+    std::optional<Station> st = subordinateFromOffsets(
+        *ref, r.isCurrent(), o, [&]() -> const YearMeans& { return meansOf(r.referenceNumber); }, speed_, reason);
+    if (st) st->timeZone = r.zone;
     return st;
 }
 
@@ -319,15 +272,7 @@ std::optional<TcdImportSummary> Importer::run() {
     db_ = std::move(*db);
     for (const TcdRecord& r : db_.records)
         if (r.reference) referenceIds_.insert(r.id);
-    {
-        // The speeds of menu H's conversion, taken at its instant.
-        AstroElements astro;
-        computeAstronomicalElementsCore(constantTables().coefficients, kConversionInstant, kConversionInstant, astro);
-        ConstituentFactors factors;
-        ConstituentArray none{};
-        computeConstituentFactorsCore(astro, none, none, 0, factors);
-        speed_ = factors.constituentSpeed;
-    }
+    speed_ = conversionSpeeds();
     ImportFolder folder(options_.force, ImportFolder::Mode::batch);
 
     for (const TcdRecord& r : db_.records) {
@@ -399,10 +344,7 @@ void printSummary(TcdImportSummary& summary) {
     if (summary.twins)
         std::printf("left out %zu subordinate twins of reference stations (same NOS id)\n", summary.twins);
     std::printf("refused %zu stations:\n", refused);
-    std::vector<std::pair<size_t, std::string>> byCount;
-    for (const auto& [k, n] : summary.refusals) byCount.emplace_back(n, k);
-    std::sort(byCount.rbegin(), byCount.rend());
-    for (const auto& [n, k] : byCount) std::printf("%7zu  %s\n", n, k.c_str());
+    printRefusals(summary.refusals);
     std::printf("%s\n", kTcdCredit);
 }
 

@@ -57,8 +57,8 @@ std::optional<NeapsRecord> parseNeapsRecord(const std::string& line) {
     if (const auto hc = j.find("harmonic_constituents"); hc != j.end() && hc->is_array())
         for (const json& c : *hc)
             if (c.is_object())
-                r.constituents.push_back({textOr(c, "name"), numberOr(c, "amplitude", std::nan("")),
-                                          numberOr(c, "phase", std::nan(""))});
+                r.constituents.push_back(
+                    {textOr(c, "name"), numberOr(c, "amplitude", std::nan("")), numberOr(c, "phase", std::nan(""))});
     if (const auto e = j.find("epoch"); e != j.end() && e->is_object()) {
         r.epochStart = textOr(*e, "start");
         r.epochEnd = textOr(*e, "end");

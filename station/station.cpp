@@ -117,7 +117,9 @@ std::optional<std::pair<double, double>> positionInStationLine(const std::string
             }
         }
         if (plain) {
-            v = decimals > 0 ? static_cast<double>(digits) / (decimals == 1 ? 10.0 : decimals == 2 ? 100.0 : 1000.0)
+            v = decimals > 0 ? static_cast<double>(digits) / (decimals == 1   ? 10.0
+                                                              : decimals == 2 ? 100.0
+                                                                              : 1000.0)
                              : static_cast<double>(digits);
             return true;
         }

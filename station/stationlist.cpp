@@ -66,8 +66,7 @@ std::optional<std::vector<ListedStation>> readStationList() {
 namespace {
 
 // Whether a station's indexed names hold `folded` (searchFolded).
-bool indexedNamesHold(const StationIndex& index, const ListedStation& s,
-                      const std::string& folded);
+bool indexedNamesHold(const StationIndex& index, const ListedStation& s, const std::string& folded);
 
 }  // namespace
 
@@ -106,8 +105,8 @@ std::string stationIndexLine(const Station& st) {
         return v;
     };
     return field(st.dataFileName) + '\t' + field(id) + '\t' + field(st.name) + '\t' + field(st.record("LOCALITY")) +
-           '\t' + field(st.record("REGION")) + '\t' + field(st.record("COUNTRY")) + '\t' +
-           field(st.record("ALIASES")) + "\n";
+           '\t' + field(st.record("REGION")) + '\t' + field(st.record("COUNTRY")) + '\t' + field(st.record("ALIASES")) +
+           "\n";
 }
 
 StationIndex parseStationIndex(const std::string& bytes) {
@@ -180,8 +179,7 @@ std::string searchFolded(std::string_view utf8) {
 
 namespace {
 
-bool indexedNamesHold(const StationIndex& index, const ListedStation& s,
-                      const std::string& folded) {
+bool indexedNamesHold(const StationIndex& index, const ListedStation& s, const std::string& folded) {
     if (s.fileName.empty()) return false;
     const auto it = index.find(upperCase(s.fileName));
     return it != index.end() && (it->second.foldedName.find(folded) != std::string::npos ||
@@ -208,9 +206,8 @@ void foldCp437Into(std::string_view line, std::string& out) {
 
 }  // namespace
 
-std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list,
-                                       const StationIndex& index, std::string_view text,
-                                       std::vector<int>* ranks) {
+std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list, const StationIndex& index,
+                                       std::string_view text, std::vector<int>* ranks) {
     const std::string wanted = searchFolded(text);
     std::vector<std::pair<int, size_t>> ranked;
     std::string name, line;

@@ -5,10 +5,10 @@
 #pragma once
 #include <cstddef>
 #include <map>
-#include <unordered_map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -74,9 +74,8 @@ std::string searchFolded(std::string_view utf8);
 // it, then the other names and the list line; in list order within each.
 // `ranks`, when given, receives each hit's rank: 0 the name itself, 1 a name
 // that begins with the text, 2 one that holds it, 3 another name, 4 the line.
-std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list,
-                                       const StationIndex& index, std::string_view text,
-                                       std::vector<int>* ranks = nullptr);
+std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list, const StationIndex& index,
+                                       std::string_view text, std::vector<int>* ranks = nullptr);
 
 // Great-circle distance in nautical miles.
 double distanceNm(double lat1, double lon1, double lat2, double lon2);

@@ -20,7 +20,8 @@ std::optional<SubordinateLink> subordinateLinkOf(const Station& station) {
     const std::string offsets = station.record("OFFSETS");
     if (reference.empty() && offsets.empty()) return std::nullopt;
     const std::string file = station.dataFileName.empty() ? std::string("the station") : station.dataFileName;
-    if (reference.empty()) throw SubordinateError{file + ": OFFSETS= without REFERENCE= (which station are they from?)"};
+    if (reference.empty())
+        throw SubordinateError{file + ": OFFSETS= without REFERENCE= (which station are they from?)"};
     if (offsets.empty()) throw SubordinateError{file + ": REFERENCE=" + reference + " without OFFSETS="};
     const std::optional<SubordinateOffsets> o = parseOffsetsRecord(offsets);
     if (!o) throw SubordinateError{file + ": OFFSETS= is not a record of offsets: " + offsets};
@@ -172,8 +173,8 @@ public:
         if (curve_.empty() || !(t >= curve_.front().sub && t <= curve_.back().sub))
             ensure(std::min(t, 0.0) - 24, std::max(t, endHours_) + 24);
         // The segment [S_i, S_i+1] holding t.
-        const auto after = std::upper_bound(curve_.begin(), curve_.end(), t,
-                                            [](double x, const Node& n) { return x < n.sub; });
+        const auto after =
+            std::upper_bound(curve_.begin(), curve_.end(), t, [](double x, const Node& n) { return x < n.sub; });
         const size_t i = after == curve_.begin() ? 0
                          : after == curve_.end() ? curve_.size() - 2
                                                  : static_cast<size_t>(after - curve_.begin()) - 1;
@@ -257,7 +258,8 @@ private:
             // leave it out of the curve (never out of the events).
             if (curve_.empty() || sub > curve_.back().sub) curve_.push_back({e.time, sub, scale, add});
         }
-        std::stable_sort(events_.begin(), events_.end(), [](const Event& x, const Event& y) { return x.time < y.time; });
+        std::stable_sort(events_.begin(), events_.end(),
+                         [](const Event& x, const Event& y) { return x.time < y.time; });
         if (curve_.size() < 2) {
             // No turn of the reference at all: the curve is the reference's, moved.
             curve_ = {{refFrom, refFrom + shift_, 1, 0}, {refTo, refTo + shift_, 1, 0}};

@@ -94,8 +94,8 @@ public:
     // As findCrossings: the level crossings between neighbouring extremes
     // (of extremes() above); with slack, a current's slack waters, which
     // for a subordinate are the reference's moved by the slack offsets.
-    std::vector<Event> crossings(const std::vector<Event>& extremes, double level, double fromHours,
-                                 double toHours, bool slack) const;
+    std::vector<Event> crossings(const std::vector<Event>& extremes, double level, double fromHours, double toHours,
+                                 bool slack) const;
 
     class Subordinate;
 

@@ -718,7 +718,8 @@ TEST(ExtraPredictionsOfPredict, TheCataloguesTiconStationsAgreeWithTheStandardFo
         // largest node factor (1.5).
         double roundingBound = 0;
         for (const auto& [name, H, g] : t.evaluated)
-            roundingBound += tableSlot(name) ? 0.0005 + H * 0.05 * kRadiansPerDegree : 0.00005 + H * 0.005 * kRadiansPerDegree;
+            roundingBound +=
+                tableSlot(name) ? 0.0005 + H * 0.05 * kRadiansPerDegree : 0.00005 + H * 0.005 * kRadiansPerDegree;
         roundingBound *= 1.5;
         const std::string cmd = "cd '" SELKO_CATALOGUE_DIR "' && '" SELKO_BINARY "' predict " + file +
                                 " --from 2026-12-30 --to 2027-01-01 --every 60 --time utc --format json > '" +

@@ -52,10 +52,9 @@ TEST(NeapsImportFake, ConvertsWhatItCanAndSaysWhyNotForTheRest) {
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("converted 3 stations:"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("refused 3 stations:"), std::string::npos) << r.out;
-    for (const char* line :
-         {"refused ticon/port-b (Port B): constituents the program does not know: ZZ9",
-          "refused noaa/XYZ0001 (Current D): current without a flood and ebb direction",
-          "refused ticon/port-f (Port F): time zone unknown to this system"})
+    for (const char* line : {"refused ticon/port-b (Port B): constituents the program does not know: ZZ9",
+                             "refused noaa/XYZ0001 (Current D): current without a flood and ebb direction",
+                             "refused ticon/port-f (Port F): time zone unknown to this system"})
         EXPECT_NE(r.err.find(line), std::string::npos) << line << "\n" << r.err;
     EXPECT_NE(r.out.find("commercial use not allowed"), std::string::npos) << "the credit travels with the data";
 
@@ -67,8 +66,10 @@ TEST(NeapsImportFake, ConvertsWhatItCanAndSaysWhyNotForTheRest) {
     const struct {
         int k;
         double amplitude, epoch;
-    } kA[] = {{1, 1.0, 129.0 /* 100 + 28.984 */}, {2, 0.3, 80.0 /* 50 + 30 */},
-              {4, 0.1, 215.0 /* 200 + 15.041 */}, {6, 0.05, 23.9 /* 10 + 13.943 */}};
+    } kA[] = {{1, 1.0, 129.0 /* 100 + 28.984 */},
+              {2, 0.3, 80.0 /* 50 + 30 */},
+              {4, 0.1, 215.0 /* 200 + 15.041 */},
+              {6, 0.05, 23.9 /* 10 + 13.943 */}};
     for (const auto& c : kA) {
         EXPECT_DOUBLE_EQ(a.stationAmplitude[c.k], c.amplitude) << c.k;
         EXPECT_DOUBLE_EQ(a.stationEpoch[c.k], c.epoch) << c.k;
@@ -85,7 +86,7 @@ TEST(NeapsImportFake, ConvertsWhatItCanAndSaysWhyNotForTheRest) {
     // Harbor E: NOAA's, in feet on MLLW and on Eastern standard time.
     const Station e = load(dir, "1234567.TID");
     EXPECT_EQ(e.unitSystem, "ENGLISH");
-    EXPECT_DOUBLE_EQ(e.Z0, 5.0);                    // (2.524 - 1.0) m / 0.3048
+    EXPECT_DOUBLE_EQ(e.Z0, 5.0);                     // (2.524 - 1.0) m / 0.3048
     EXPECT_DOUBLE_EQ(e.stationAmplitude[1], 3.281);  // 1 m
     EXPECT_DOUBLE_EQ(e.stationEpoch[1], 215.1);      // 0 - 5 x 28.984 + 360
     EXPECT_EQ(e.name, "Harbor E, ME");
@@ -100,7 +101,9 @@ TEST(NeapsImportFake, ConvertsWhatItCanAndSaysWhyNotForTheRest) {
     // predict shows the full name, the position and the file.
     const Outcome text = selko(dir, "predict PORTA --from 2026-03-01 --to 2026-03-01");
     EXPECT_EQ(text.out.substr(0, text.out.find('\n')),
-              "P\xC3\xB6rt \xC3\x84, France  48\xC2\xB0" "23.0'N 004\xC2\xB0" "29.7'W  (PORTA.TID)");
+              "P\xC3\xB6rt \xC3\x84, France  48\xC2\xB0"
+              "23.0'N 004\xC2\xB0"
+              "29.7'W  (PORTA.TID)");
 
     // The list names the three, once each.
     const std::vector<ListedStation> list = parseStationList(readFile(dir / "STALIST.T&C"));
@@ -120,8 +123,8 @@ TEST(NeapsImportFake, ASubordinateWithEqualOffsetsIsItsReferenceMoved) {
     const fs::path dir = makeTempDir("neaps");
     ASSERT_EQ(selko(dir, "import-neaps '" + kFakePackage.string() + "'").status, 0);
     auto events = [&](const char* station) {
-        const Outcome r = selko(dir, std::string("predict ") + station +
-                                     " --from 2026-03-01 --to 2026-03-07 --time utc --format json");
+        const Outcome r = selko(
+            dir, std::string("predict ") + station + " --from 2026-03-01 --to 2026-03-07 --time utc --format json");
         EXPECT_EQ(r.status, 0) << r.err;
         return json::parse(r.out);
     };
@@ -185,8 +188,8 @@ TEST(NeapsImportFake, PredictNamesAStationByItsNamesOrId) {
     const struct {
         const char* wanted;
         const char* file;  // nullptr: refused
-    } kCases[] = {{"ticon/port-a", "PORTA.TID"}, {"port c", "PORTC.TID"}, {"P\xC3\x96RT \xC3\x84", "PORTA.TID"},
-                  {"harbor", "1234567.TID"},    {"noaa/1234567", "1234567.TID"}, {"port", nullptr},
+    } kCases[] = {{"ticon/port-a", "PORTA.TID"}, {"port c", "PORTC.TID"},         {"P\xC3\x96RT \xC3\x84", "PORTA.TID"},
+                  {"harbor", "1234567.TID"},     {"noaa/1234567", "1234567.TID"}, {"port", nullptr},
                   {"ticon/port-b", nullptr}};
     for (const auto& c : kCases) {
         const Outcome r = selko(dir, std::string("predict '") + c.wanted + "' --from 2026-03-01 --to 2026-03-01");
@@ -269,13 +272,15 @@ TEST(OffsetsRecord, ReadsBackWhatItWritesAndRefusesTheRest) {
     current.floodSpeedRatio = 1.2;
     current.ebbSpeedRatio = 0.6;
     for (const SubordinateOffsets& o : {tide, fixed, current}) EXPECT_EQ(parseOffsetsRecord(offsetsRecord(o)), o);
-    EXPECT_EQ(offsetsRecord(current), "kind=current flood_time=5 ebb_time=-7 slack_before_flood=-20 slack_before_ebb=13 "
-                                      "flood_speed_ratio=1.2 ebb_speed_ratio=0.6");
-    for (const char* bad : {"", "kind=moon", "kind=tide time_high=1", "kind=current flood_time=x",
-                            "kind=tide time_high=1 time_low=2 height_type=odd height_high=1 height_low=1 height_unit=m",
-                            "kind=tide time_high=1 time_low=2 height_type=fixed height_high=1 height_low=1 height_unit=yd",
-                            "kind=current flood_time=1e999 ebb_time=0 slack_before_flood=0 slack_before_ebb=0 "
-                            "flood_speed_ratio=1 ebb_speed_ratio=1"})
+    EXPECT_EQ(offsetsRecord(current),
+              "kind=current flood_time=5 ebb_time=-7 slack_before_flood=-20 slack_before_ebb=13 "
+              "flood_speed_ratio=1.2 ebb_speed_ratio=0.6");
+    for (const char* bad :
+         {"", "kind=moon", "kind=tide time_high=1", "kind=current flood_time=x",
+          "kind=tide time_high=1 time_low=2 height_type=odd height_high=1 height_low=1 height_unit=m",
+          "kind=tide time_high=1 time_low=2 height_type=fixed height_high=1 height_low=1 height_unit=yd",
+          "kind=current flood_time=1e999 ebb_time=0 slack_before_flood=0 slack_before_ebb=0 "
+          "flood_speed_ratio=1 ebb_speed_ratio=1"})
         EXPECT_FALSE(parseOffsetsRecord(bad)) << bad;
 }
 
@@ -390,9 +395,9 @@ TEST(NeapsCatalogue, ZonesAreTheStationsOwn) {
     const struct {
         const char* file;
         const char* zone;
-    } kZones[] = {{"9468039.TID", "America/Nome"},   {"PCT5881.CUR", "America/Nome"},
+    } kZones[] = {{"9468039.TID", "America/Nome"},       {"PCT5881.CUR", "America/Nome"},
                   {"9450314.TID", "America/Metlakatla"}, {"PCT2811.CUR", "America/Metlakatla"},
-                  {"TPT2737.TID", "Etc/GMT+12"},     {"8443970.TID", "America/New_York"}};
+                  {"TPT2737.TID", "Etc/GMT+12"},         {"8443970.TID", "America/New_York"}};
     for (const auto& z : kZones) EXPECT_EQ(load(catalogue, z.file).timeZone, z.zone) << z.file;
 }
 

@@ -488,7 +488,8 @@ TEST_F(TcdImport, SubordinatesKeepTheirReferenceAndOffsets) {
             EXPECT_NEAR(o->ebbTime, d.minTimeAdd * 60, 1e-6);
             // Without a slack offset in the database: midway between the two.
             const double between = (d.maxTimeAdd + d.minTimeAdd) * 30;
-            EXPECT_NEAR(o->slackBeforeFlood, d.floodBegins == NULLSLACKOFFSET ? between : hhmm(d.floodBegins) * 60, 1e-6);
+            EXPECT_NEAR(o->slackBeforeFlood, d.floodBegins == NULLSLACKOFFSET ? between : hhmm(d.floodBegins) * 60,
+                        1e-6);
             EXPECT_NEAR(o->slackBeforeEbb, d.ebbBegins == NULLSLACKOFFSET ? between : hhmm(d.ebbBegins) * 60, 1e-6);
             EXPECT_NEAR(o->floodSpeedRatio, high, 1e-6);
             EXPECT_NEAR(o->ebbSpeedRatio, low, 1e-6);

@@ -322,8 +322,8 @@ size_t matchPublishedHighsAndLows(const fs::path& work, const std::string& impor
             std::map<long long, double> curve;  // UTC minute -> value
             if (flat >= 0) {
                 const std::string every = "cd '" + work.string() + "' && '" + SELKO_BINARY + "' predict " + id +
-                                          " --from " + from + " --to " + to +
-                                          " --every 1 --time utc --format json " + options + " > .out";
+                                          " --from " + from + " --to " + to + " --every 1 --time utc --format json " +
+                                          options + " > .out";
                 EXPECT_EQ(std::system(every.c_str()), 0) << id;
                 const json series = json::parse(selko::test::readFile(work / ".out"));
                 for (const json& v : series) curve[utcMinute(v["time"])] = v["value"].get<double>();
@@ -344,9 +344,8 @@ size_t matchPublishedHighsAndLows(const fs::path& work, const std::string& impor
                     continue;
                 }
                 const long long off = std::llabs(utcMinute((*best)["time"]) - minute);
-                const double drop = flat >= 0 && curve.count(minute)
-                                        ? std::fabs(curve[minute] - (*best)["value"].get<double>())
-                                        : 1e9;
+                const double drop =
+                    flat >= 0 && curve.count(minute) ? std::fabs(curve[minute] - (*best)["value"].get<double>()) : 1e9;
                 EXPECT_TRUE(off <= 1 || drop <= flat)
                     << id << " " << p["t"] << ": " << off << " min off, our curve there " << drop << " m from it";
                 EXPECT_LE(std::fabs((*best)["value"].get<double>() - value), metres) << id << " " << p["t"];
@@ -374,8 +373,8 @@ TEST(NoaaAccuracyOfPredict, DefaultOutputMatchesThePublishedHighsAndLows) {
 // within 0.3 mm of them, and the heights by up to 0.2 mm more.
 TEST(NoaaAccuracyOfPredict, TheNeapsStationsMatchThePublishedHighsAndLows) {
     const fs::path work = selko::test::makeTempDir("noaa-neaps");
-    EXPECT_GE(matchPublishedHighsAndLows(work,
-                                         "import-neaps '" SELKO_NEAPS_PACKAGE "' --source noaa --kind tide --type reference",
-                                         "--units metric", 0.0022, 0.0003),
+    EXPECT_GE(matchPublishedHighsAndLows(
+                  work, "import-neaps '" SELKO_NEAPS_PACKAGE "' --source noaa --kind tide --type reference",
+                  "--units metric", 0.0022, 0.0003),
               249u);
 }

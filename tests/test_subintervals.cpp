@@ -76,7 +76,8 @@ TEST(PredictSubIntervals, EveryDayAndWeekOfASixtyDayRunIsItsSlice) {
             for (int day = 0; day + length <= kDays; ++day) {
                 const CivilDate from = predict::civilFromJulian(origin + day);
                 const CivilDate to = predict::civilFromJulian(origin + day + length);
-                const predict::StationRows part = predict::computeRows(eventsRequest(from, length), station, &references);
+                const predict::StationRows part =
+                    predict::computeRows(eventsRequest(from, length), station, &references);
                 const auto slice = printed(whole.rows, origin, origin, whole.clock.hoursOfMidnight(from),
                                            whole.clock.hoursOfMidnight(to));
                 ASSERT_EQ(printed(part.rows, julianDateOf(from), origin), slice) << "from " << day << ", " << length;

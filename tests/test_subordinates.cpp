@@ -157,7 +157,8 @@ TEST_P(SubordinateEvents, AreTheReferencesMovedAndScaledToTheMinuteAndValue) {
     std::stable_sort(expected.begin(), expected.end(),
                      [](const Expected& a, const Expected& b) { return a.utcSecond < b.utcSecond; });
     std::vector<Expected> got;
-    for (const predict::Row& row : subRows.rows) got.push_back({row.second - subOrigin, *row.kind, printed(row.at.value)});
+    for (const predict::Row& row : subRows.rows)
+        got.push_back({row.second - subOrigin, *row.kind, printed(row.at.value)});
     EXPECT_EQ(got, expected) << c.file << " (" << c.kind << ") from " << ref->dataFileName;
     EXPECT_GE(expected.size(), current ? 40u : 18u);
     EXPECT_GE(kinds.size(), current ? 4u : 2u) << "every kind of event is moved";
@@ -192,8 +193,7 @@ TEST_P(SubordinateCurve, PassesThroughTheEventsWithoutAJump) {
     ASSERT_TRUE(link);
     const auto ref = references.find(link->referenceId, c.file);
     constexpr int kDays = 7;
-    const Forecast f(sub, ref.get(), &link->offsets, julianDateOf(CivilDate{2026, 3, 5}), kDays,
-                     NodalConvention::year);
+    const Forecast f(sub, ref.get(), &link->offsets, julianDateOf(CivilDate{2026, 3, 5}), kDays, NodalConvention::year);
     ASSERT_TRUE(f.subordinate());
     const double end = 24.0 * kDays;
     std::vector<Event> extremes = f.extremes(0, end);
