@@ -89,6 +89,8 @@ bool fitsStationFile(const Station& st) {
 void roundEpochsForStationFile(Station& st) {
     for (int k = 1; k <= kConstituents; ++k)
         st.stationEpoch[k] = st.stationAmplitude[k] == 0 ? 0 : reduce360(std::round(st.stationEpoch[k] * 10) / 10);
+    // An extra's X= line keeps hundredths.
+    for (ExtraConstituent& x : st.extras) x.epoch = reduce360(std::round(x.epoch * 100) / 100);
 }
 
 }  // namespace selko

@@ -80,7 +80,7 @@ bool amplitudeFitsStationFile(double amplitude);
 bool fitsStationFile(const Station& station);
 
 // Each epoch to the tenth that the file keeps, then into one turn (359.96
-// is 0.0); 0 where the amplitude is 0.
+// is 0.0); 0 where the amplitude is 0. Extras' epochs to the hundredth.
 void roundEpochsForStationFile(Station& station);
 
 }  // namespace selko

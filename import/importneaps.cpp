@@ -371,7 +371,6 @@ std::optional<NeapsImportSummary> Importer::run(std::string& error) {
             continue;
         }
         roundEpochsForStationFile(*st);
-        for (ExtraConstituent& x : st->extras) x.epoch = reduce360(std::round(x.epoch * 100) / 100);
         if (!fitsStationFile(*st)) {
             refuse(r, "values too large for the station file");
             continue;
