@@ -26,6 +26,7 @@
 #include "platform/base.h"
 #include "station/predictor.h"
 #include "station/stationfile.h"
+#include "station/stationlist.h"
 #include "station/subordinate.h"
 #include "station/zone.h"
 
@@ -135,6 +136,10 @@ StationGraph makeStationGraph(const GraphRequest& request) {
 
     // The clock's offset from UTC.
     const long long fromSeconds = static_cast<long long>(request.from.time_since_epoch().count()) * 86400;
+    // A file that records no zone keeps the clock of its neighbours in the
+    // folder's catalogue, as predict does.
+    if (station.timeZone.empty() && sg.position)
+        station.timeZone = zoneNearInFolder(sg.position->latitude, sg.position->longitude);
     if (!station.timeZone.empty()) {
         const auto offset = standardOffsetSeconds(station.timeZone, fromSeconds);
         if (!offset)

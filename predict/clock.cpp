@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "predict/predict.h"
+#include "station/stationlist.h"
 #include "station/zone.h"
 
 namespace selko {
@@ -59,6 +60,20 @@ StationClock::StationClock(const Station& station, TimeMode requested, double st
     epochStandardSeconds_ = std::llround((startJulianDate - kUnixEpochJulianDate) * 86400);
     zone_ = Zone::load(station.timeZone);
     if (zone_) zoneName_ = station.timeZone;
+    if (!zone_ && station.timeZone.empty()) {
+        // A file that records no zone (menu H makes such files) keeps the
+        // clock of its neighbours in the folder's catalogue, and says so.
+        if (const auto position = stationPosition(station)) {
+            std::string from;
+            const std::string near = zoneNearInFolder(position->first, position->second, &from);
+            zone_ = Zone::load(near);
+            if (zone_) {
+                zoneName_ = near;
+                notice = "the time zone of " + station.dataFileName + " is not recorded: " + near +
+                         ", that of the nearest station with one (" + from + ")";
+            }
+        }
+    }
     if (!zone_) {
         if (requested != TimeMode::Standard)
             notice = "the time zone of " + station.dataFileName + " is " +

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 
 #include "TRIGFNCT/trigfnct.h"
 #include "platform/base.h"
@@ -106,7 +107,7 @@ std::string stationIndexLine(const Station& st) {
     };
     return field(st.dataFileName) + '\t' + field(id) + '\t' + field(st.name) + '\t' + field(st.record("LOCALITY")) +
            '\t' + field(st.record("REGION")) + '\t' + field(st.record("COUNTRY")) + '\t' + field(st.record("ALIASES")) +
-           "\n";
+           '\t' + field(st.timeZone) + "\n";
 }
 
 StationIndex parseStationIndex(const std::string& bytes) {
@@ -122,13 +123,15 @@ StationIndex parseStationIndex(const std::string& bytes) {
         start = end + 1;
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         const std::vector<std::string_view> f = tabFields(line);
-        if (f.size() != 7 || f[0].empty()) continue;
+        if ((f.size() != 7 && f.size() != 8) || f[0].empty()) continue;
         // Everything after the full name, as one text: id, locality,
         // region, country, aliases.
         others.assign(f[1]);
-        others.append(line.substr(static_cast<size_t>(f[3].data() - line.data()) - 1));
-        IndexedStation x{std::string(f[0]), std::string(f[1]), std::string(f[2]), searchFolded(f[2]),
-                         searchFolded(others)};
+        // From the tab before the locality to the end of the aliases.
+        const size_t from = static_cast<size_t>(f[3].data() - line.data()) - 1;
+        others.append(line.substr(from, static_cast<size_t>(f[6].data() - line.data()) + f[6].size() - from));
+        IndexedStation x{std::string(f[0]), std::string(f[1]), std::string(f[2]),
+                         f.size() == 8 ? std::string(f[7]) : "", searchFolded(f[2]), searchFolded(others)};
         index.insert_or_assign(upperCase(x.fileName), std::move(x));
     }
     return index;
@@ -239,6 +242,41 @@ std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list, c
         if (ranks) ranks->push_back(rank);
     }
     return hits;
+}
+
+std::string zoneNear(const std::vector<ListedStation>& list, const StationIndex& index, double lat, double lon,
+                     double withinNm, std::string* from) {
+    const IndexedStation* best = nullptr;
+    double bestNm = withinNm;
+    for (const ListedStation& s : list) {
+        if (!s.position || s.fileName.empty()) continue;
+        const auto it = index.find(upperCase(s.fileName));
+        if (it == index.end() || it->second.zone.empty()) continue;
+        const double nm = distanceNm(lat, lon, s.position->first, s.position->second);
+        if (nm <= bestNm) bestNm = nm, best = &it->second;
+    }
+    if (!best) return "";
+    if (from) {
+        char distance[32];
+        std::snprintf(distance, sizeof distance, "%.1f nm", bestNm);
+        *from = best->name + ", " + distance;
+    }
+    return best->zone;
+}
+
+std::string zoneNearInFolder(double lat, double lon, std::string* from) {
+    struct Folder {
+        std::vector<ListedStation> list;
+        StationIndex index;
+    };
+    static const Folder folder = [] {
+        Folder f;
+        f.index = readStationIndex();
+        if (!f.index.empty())
+            if (auto list = readStationList()) f.list = std::move(*list);
+        return f;
+    }();
+    return zoneNear(folder.list, folder.index, lat, lon, 30, from);
 }
 
 double distanceNm(double lat1, double lon1, double lat2, double lon2) {

@@ -42,7 +42,8 @@ std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::st
 
 // The names index beside the list (STALIST.IDX, UTF-8): for each station
 // whose source named it (import-neaps), one line of tab-separated fields,
-// file name, id, full name, locality, region, country, aliases ("; "). The
+// file name, id, full name, locality, region, country, aliases ("; ") and
+// its time zone (a line of an older index may end before it). The
 // dialogue never reads it; `selko stations TEXT` searches it with the list,
 // so a station is found by any of its names, ignoring case and accents.
 // A station file listed but not indexed is found by its list line alone;
@@ -50,6 +51,7 @@ std::vector<size_t> findStations(const std::vector<ListedStation>& list, std::st
 inline constexpr const char* kStationIndexFile = "STALIST.IDX";
 struct IndexedStation {
     std::string fileName, id, name;
+    std::string zone;  // the station's IANA zone ("" when the line has none)
     // searchFolded, once when the index is read: the full name, and the
     // id, locality, region, country and aliases (tab-separated).
     std::string foldedName, foldedOthers;
@@ -76,6 +78,16 @@ std::string searchFolded(std::string_view utf8);
 // that begins with the text, 2 one that holds it, 3 another name, 4 the line.
 std::vector<size_t> findStationsByName(const std::vector<ListedStation>& list, const StationIndex& index,
                                        std::string_view text, std::vector<int>* ranks = nullptr);
+
+// The zone of a position by its neighbours: the zone of the nearest indexed
+// station of the list within `withinNm` (a station file that records none,
+// made by menu H, takes its neighbours' clock); "" when there is none that
+// near. `from`, when given, receives that station's full name and distance.
+std::string zoneNear(const std::vector<ListedStation>& list, const StationIndex& index, double lat, double lon,
+                     double withinNm = 30, std::string* from = nullptr);
+// The same over the working folder's list and index, read once for the
+// whole process (safe from several threads).
+std::string zoneNearInFolder(double lat, double lon, std::string* from = nullptr);
 
 // Great-circle distance in nautical miles.
 double distanceNm(double lat1, double lon1, double lat2, double lon2);

@@ -206,6 +206,41 @@ TEST(NeapsImportFake, PredictNamesAStationByItsNamesOrId) {
     EXPECT_NE(two.err.find("name one by its file name"), std::string::npos) << two.err;
 }
 
+// A station file that records no zone (as menu H writes them) takes the
+// clock of the nearest indexed station within 30 nautical miles, and says
+// so; one further away keeps local standard time, as before.
+TEST(NeapsImportFake, AFileWithoutAZoneKeepsItsNeighboursClock) {
+    const fs::path dir = makeTempDir("neaps");
+    ASSERT_EQ(selko(dir, "import-neaps '" + kFakePackage.string() + "'").status, 0);
+    Station near = load(dir, "PORTA.TID");
+    near.forgetSourceDetails();
+    near.dataFileName = "NEAR.TID";
+    near.stationName = buildStationLine("NEAR PORT A", 48.45, -4.5, "NEAR.TID");  // 4 nm north
+    Station far = near;
+    far.dataFileName = "FAR.TID";
+    far.stationName = buildStationLine("FAR FROM PORT A", 49.5, -4.5, "FAR.TID");  // 67 nm north
+    writeFile(dir / "NEAR.TID", stationDataText(near));
+    writeFile(dir / "FAR.TID", stationDataText(far));
+    ASSERT_EQ(stationDataText(near).find("TZ="), std::string::npos);
+
+    const Outcome n = selko(dir, "predict NEAR.TID --from 2026-07-01 --to 2026-07-01");
+    ASSERT_EQ(n.status, 0) << n.err;
+    EXPECT_NE(n.out.find("times in local time (Europe/Paris)"), std::string::npos) << n.out;
+    EXPECT_NE(n.out.find(" CEST  "), std::string::npos) << n.out;
+    EXPECT_NE(n.err.find("the time zone of NEAR.TID is not recorded: Europe/Paris, that of the nearest station "
+                         "with one (P\xC3\xB6rt \xC3\x84, France, 4.0 nm)"),
+              std::string::npos)
+        << n.err;
+    // The same instants as Port A's own file, whose clock is recorded.
+    const Outcome a = selko(dir, "predict PORTA.TID --from 2026-07-01 --to 2026-07-01");
+    EXPECT_EQ(n.out.substr(n.out.find("\n\n")), a.out.substr(a.out.find("\n\n")));
+
+    const Outcome f = selko(dir, "predict FAR.TID --from 2026-07-01 --to 2026-07-01");
+    ASSERT_EQ(f.status, 0) << f.err;
+    EXPECT_NE(f.out.find("times in local standard time"), std::string::npos) << f.out;
+    EXPECT_NE(f.err.find("the time zone of FAR.TID is unknown"), std::string::npos) << f.err;
+}
+
 TEST(NeapsImportFake, FiltersAndWrongPackages) {
     const fs::path dir = makeTempDir("neaps");
     // Port A's licence forbids commercial use: left out, and its subordinate
