@@ -207,13 +207,20 @@ void scrollThroughPlot(int width, int height, const std::string& term) {
     Tmux t(width, height, term, dir, "SELKO_PRINTER=plot.prn exec " + quoted(SELKO_BINARY) + " --today 2026-12-13");
     toMenu(t);
     plot(t, "Y", "1");
-    const auto live = t.waitFor([](const auto& r) { return r[25].find(kHint) != std::string::npos; }, kHint);
+    // The live terminal becomes the model's screen, and nothing beyond
+    // 80 x 25: waited for whole, since the hint on row 25 can show while
+    // the terminal is still drawing the rows above it.
+    const auto model = headless.rows();
+    const auto live = t.waitFor(
+        [&](const auto& r) {
+            for (int row = 1; row <= 25; ++row)
+                if (r[static_cast<size_t>(row)] != model[static_cast<size_t>(row)]) return false;
+            return true;
+        },
+        "the model's final screen");
     const auto T = plotTranscript(readFile(dir / "plot.prn"));
     ASSERT_GT(T.size(), 60u) << "a week at one hour is about 90 lines";
-
-    // The live terminal is the model's screen, and nothing beyond 80 x 25.
-    const auto model = headless.rows();
-    for (int r = 1; r <= 25; ++r) EXPECT_EQ(live[static_cast<size_t>(r)], model[static_cast<size_t>(r)]) << r;
+    ASSERT_NE(live[25].find(kHint), std::string::npos);
     for (int r = 26; r <= height; ++r) EXPECT_EQ(live[static_cast<size_t>(r)], "") << r;
     const auto livePlace = placeIn(T, live);
     ASSERT_TRUE(livePlace) << Tmux::joined(live);
