@@ -130,8 +130,9 @@ StationIndex parseStationIndex(const std::string& bytes) {
         // From the tab before the locality to the end of the aliases.
         const size_t from = static_cast<size_t>(f[3].data() - line.data()) - 1;
         others.append(line.substr(from, static_cast<size_t>(f[6].data() - line.data()) + f[6].size() - from));
-        IndexedStation x{std::string(f[0]), std::string(f[1]), std::string(f[2]),
-                         f.size() == 8 ? std::string(f[7]) : "", searchFolded(f[2]), searchFolded(others)};
+        IndexedStation x{std::string(f[0]),  std::string(f[1]),
+                         std::string(f[2]),  f.size() == 8 ? std::string(f[7]) : "",
+                         searchFolded(f[2]), searchFolded(others)};
         index.insert_or_assign(upperCase(x.fileName), std::move(x));
     }
     return index;
