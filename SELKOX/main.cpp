@@ -5,7 +5,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "SELKOX/selkox.h"
 #include "catalog/catalog.h"
@@ -50,12 +52,51 @@ const char kUsage[] =
     "  stations TEXT       the station list lines that contain TEXT (any case)\n"
     "  stations --near LAT,LON  the nearest listed stations with their distance\n";
 
+// With no station list in the working folder and no --dir, the verbs that
+// read stations (predict, graph, stations) read the installed catalogue,
+// read-only: a station named by a file here, or a path, keeps them here;
+// an output path (-o) stays where it was typed. Tests:
+// tests/test_install.cpp (TheVerbsFindTheInstalledStationsFromAnywhere).
+void useInstalledStationsIfNoneHere(int argc, char** argv, std::vector<std::string>& absolutePaths) {
+    if (argc < 2) return;
+    const std::string verb = argv[1];
+    if (verb != "predict" && verb != "graph" && verb != "stations") return;
+    if (selko::findFile("STALIST.T&C")) return;
+    for (int i = 2; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.empty() || a[0] == '-') {
+            if (a == "-o" || a == "--output" || a == "--near" || a == "--count" || a == "--from" || a == "--to" ||
+                a == "--format" || a == "--width" || a == "--height" || a == "--time" || a == "--units" ||
+                a == "--nodal" || a == "--today" || a == "--every" || a == "--level" || a == "--at" || a == "--kind")
+                ++i;
+            continue;
+        }
+        // The station (or the text): a path or a file of this folder stays.
+        if (verb != "stations" && (a.find('/') != std::string::npos || selko::findFile(a))) return;
+        break;
+    }
+    const auto catalogue = selko::installedCatalogue();
+    if (!catalogue) return;
+    absolutePaths.reserve(static_cast<size_t>(argc));
+    for (int i = 2; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "--output") == 0) {
+            std::error_code ec;
+            const std::string out = argv[i + 1];
+            if (out != "-") {
+                absolutePaths.push_back(std::filesystem::absolute(out, ec).string());
+                if (!ec) argv[i + 1] = absolutePaths.back().data();
+            }
+        }
+    if (chdir(catalogue->c_str()) != 0) return;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace selko;
     // --dir DIR, anywhere on the line and for every verb: the station folder
     // to work in. Taken out of the arguments before anything else reads them.
+    bool dirGiven = false;
     for (int i = 1; i < argc; ++i) {
         const bool joined = std::strncmp(argv[i], "--dir=", 6) == 0;
         if (!joined && std::strcmp(argv[i], "--dir") != 0) continue;
@@ -72,8 +113,11 @@ int main(int argc, char** argv) {
         const int used = joined ? 1 : 2;
         for (int k = i; k + used < argc; ++k) argv[k] = argv[k + used];
         argc -= used;
+        dirGiven = true;
         break;
     }
+    std::vector<std::string> absolutePaths;  // outlives the arguments that point into it
+    if (!dirGiven) useInstalledStationsIfNoneHere(argc, argv, absolutePaths);
     if (argc >= 2 && std::strcmp(argv[1], "import-noaa") == 0) return runImportNoaa(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "init") == 0) return runInit(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "graph") == 0) return graph::runGraphProgram(argc - 2, argv + 2);

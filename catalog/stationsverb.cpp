@@ -70,7 +70,7 @@ int runStations(int argc, char** argv) {
     if (near == haveText) return usageError(near ? "give TEXT or --near, not both" : "give TEXT or --near LAT,LON");
     const auto list = readStationList();
     if (!list) {
-        std::fputs("selko stations: STALIST.T&C FILE MISSING in the current folder\n", stderr);
+        std::fprintf(stderr, "selko stations: STALIST.T&C FILE MISSING in the current folder: %s\n", kNoStationsHint);
         return 1;
     }
     size_t shown = 0;

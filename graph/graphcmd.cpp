@@ -112,7 +112,9 @@ StationGraph makeStationGraph(const GraphRequest& request) {
     const auto path = findFile(request.stationFile);
     std::optional<std::string> bytes;
     if (path) bytes = readFileBytes(*path);
-    if (!bytes) fail("cannot read station file " + request.stationFile);
+    if (!bytes)
+        fail("cannot read station file " + request.stationFile +
+             (findFile("STALIST.T&C") ? std::string() : std::string(" (no station list here: ") + kNoStationsHint + ")"));
     if (request.to < request.from) fail("the last day comes before the first");
 
     Station station;

@@ -16,6 +16,10 @@ namespace selko {
 
 struct Station;
 
+// What a verb that finds no stations tells the user to do.
+inline constexpr const char* kNoStationsHint =
+    "make a station folder with 'selko init DIR' (it copies the installed stations), then give --dir DIR";
+
 // The items of a station list (STALIST.T&C), read by the browser's rules: a
 // quoted item is the text between its quotes.
 std::vector<std::string> readStationListItems(const std::string& bytes);

@@ -86,7 +86,11 @@ TEST(StationsCommand, TextNearAndErrors) {
     EXPECT_EQ(out, "");
     for (const char* bad : {"", "--near 95,0", "--near 10", "--near 1,2 text", "--count 0 x", "--bogus"})
         EXPECT_EQ(run(bad, out), 2) << bad;
+    // Without a list here, the catalogue beside the program answers
+    // (Installed.TheVerbsFindTheInstalledStationsFromAnywhere: and without
+    // one either, how to get stations).
     fs::remove(dir / "STALIST.T&C");
-    EXPECT_EQ(run("boston", out), 1);
+    EXPECT_EQ(run("boston", out), 0);
+    EXPECT_EQ(out.rfind("BOSTON, MA-", 0), 0u) << out;
     fs::remove_all(dir);
 }

@@ -153,3 +153,39 @@ TEST_F(Installed, EmptyFolderAndBadDirectory) {
     r = run("--dir", "");
     EXPECT_EQ(r.status, 2);
 }
+
+// With no station list in the working folder and no --dir, the verbs read
+// the installed catalogue; a path the user typed (-o) stays where it was
+// typed, and a station file of the working folder is still its own.
+TEST_F(Installed, TheVerbsFindTheInstalledStationsFromAnywhere) {
+    // Run in the empty working folder work_.
+    const auto here = [&](const std::string& args) {
+        return sh("cd '" + work_.string() + "' && '" + selko_.string() + "' " + args, work_);
+    };
+    Shell r = here("predict boston --from 2026-08-15 --to 2026-08-15");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_EQ(r.out.rfind("BOSTON, MA  42", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find(" EDT  High"), std::string::npos) << r.out;
+
+    r = here("stations alesund");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("(kartverket/AES)"), std::string::npos) << r.out;
+
+    r = here("graph 9414290.TID --from 2026-08-15 --to 2026-08-15 --format svg -o picture.svg");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(readFile(work_ / "picture.svg").find("<svg"), std::string::npos);
+    EXPECT_FALSE(fs::exists(prefix_ / "share/selko/stations/picture.svg"));
+
+    // A station file here is the one meant, list or none.
+    selko::test::writeFile(work_ / "MINE.TID", readFile(prefix_ / "share/selko/stations/8443970.TID"));
+    r = here("predict MINE.TID --from 2026-08-15 --to 2026-08-15");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_NE(r.out.find("(MINE.TID)"), std::string::npos) << r.out;
+    fs::remove(work_ / "MINE.TID");
+
+    // Without any stations the error says how to get them.
+    fs::copy_file(selko_, work_ / "copy");
+    r = sh("cd '" + work_.string() + "' && ./copy predict boston", work_);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.out.find("selko init DIR"), std::string::npos) << r.out;
+}
