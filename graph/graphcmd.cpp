@@ -114,7 +114,8 @@ StationGraph makeStationGraph(const GraphRequest& request) {
     if (path) bytes = readFileBytes(*path);
     if (!bytes)
         fail("cannot read station file " + request.stationFile +
-             (findFile("STALIST.T&C") ? std::string() : std::string(" (no station list here: ") + kNoStationsHint + ")"));
+             (findFile("STALIST.T&C") ? std::string()
+                                      : std::string(" (no station list here: ") + kNoStationsHint + ")"));
     if (request.to < request.from) fail("the last day comes before the first");
 
     Station station;

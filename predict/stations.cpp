@@ -39,8 +39,8 @@ Station resolveStation(const std::string& wanted) {
     }
     auto list = readStationList();
     if (!list)
-        throw UsageError{"no station file " + wanted + " and no station list STALIST.T&C in this folder: " +
-                         kNoStationsHint};
+        throw UsageError{"no station file " + wanted +
+                         " and no station list STALIST.T&C in this folder: " + kNoStationsHint};
     std::vector<size_t> hits;
     for (size_t i = 0; i < list->size(); ++i)
         if (!(*list)[i].fileName.empty() &&
