@@ -1,9 +1,8 @@
 // selko stations: the station list searched from the command line.
 // Tests: tests/test_catalog.cpp (through the real binary).
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
+#include <optional>
 #include <string>
 
 #include "catalog/catalog.h"
@@ -23,12 +22,12 @@ const char kStationsUsage[] =
     "  (default 10) to a position in decimal degrees, north and east positive, with\n"
     "  their distance in nautical miles.\n";
 
+// A plain decimal (no exponent, no hexadecimal: "1e3" and "0x10" are not
+// numbers here).
 bool parseNumber(const std::string& text, double& out) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    out = std::strtod(text.c_str(), &end);
-    return errno == 0 && end && *end == '\0' && std::isfinite(out);
+    const std::optional<double> v = parseDecimal(text);
+    if (v) out = *v;
+    return v.has_value();
 }
 
 int usageError(const std::string& what) {
@@ -57,7 +56,8 @@ int runStations(int argc, char** argv) {
             near = true;
         } else if (a == "--count" && i + 1 < argc) {
             double n = 0;
-            if (!parseNumber(argv[++i], n) || n < 1 || n != std::floor(n) || n > 100000)
+            const std::string countText = argv[++i];
+            if (!parseNumber(countText, n) || countText.find('.') != std::string::npos || n < 1 || n > 100000)
                 return usageError("--count wants a whole number from 1");
             count = static_cast<size_t>(n);
         } else if (!haveText && !a.empty() && a[0] != '-') {

@@ -267,6 +267,10 @@ void removeStaleTemporaries(const std::filesystem::path& dir);
 // Upper-cased first character of an answer ("" when empty).
 std::string firstLetter(std::string_view answer);
 std::string upperCase(std::string_view s);
+// A number as the command line's options take them: an optional sign, then
+// decimal digits with at most one point ("12", "-4.5", ".5"); no exponent,
+// no hexadecimal, no blanks, nothing after. nullopt for anything else.
+std::optional<double> parseDecimal(std::string_view text);
 
 // The local date "MM-DD-YYYY", or the --today override given as YYYY-MM-DD.
 std::string systemDateText(const std::string& overrideIso);

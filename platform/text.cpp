@@ -6,6 +6,8 @@
 
 #include "platform/base.h"
 
+#include <cstdlib>
+
 namespace selko {
 
 std::string upperCase(std::string_view s) {
@@ -37,6 +39,22 @@ std::string systemDateText(const std::string& overrideIso) {
     char buf[16];
     std::snprintf(buf, sizeof buf, "%02d-%02d-%04d", m % 100, d % 100, y % 10000);
     return buf;
+}
+
+std::optional<double> parseDecimal(std::string_view text) {
+    size_t i = text.empty() || (text[0] != '-' && text[0] != '+') ? 0 : 1;
+    size_t digits = 0, points = 0;
+    for (size_t k = i; k < text.size(); ++k) {
+        if (text[k] >= '0' && text[k] <= '9')
+            ++digits;
+        else if (text[k] == '.' && ++points == 1)
+            continue;
+        else
+            return std::nullopt;
+    }
+    if (digits == 0 || digits > 30) return std::nullopt;
+    // strtod on the checked text: every byte is a digit, a sign or the point.
+    return std::strtod(std::string(text).c_str(), nullptr);
 }
 
 }  // namespace selko

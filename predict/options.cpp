@@ -19,12 +19,15 @@ const char kUsage[] =
     "                     [--events | --level H | --every MINUTES | --at \"YYYY-MM-DD HH:MM\" ...]\n"
     "                     [--format text|csv|json|ics] [--time local|standard|utc]\n"
     "                     [--units metric|english] [--nodal interval|year] [--today YYYY-MM-DD]\n"
+    "                     [--kind tide|current]\n"
     "                     [--sun-moon]   (with --events: sunrise, sunset and moon phases too)\n"
     "       selko predict STATION --format png|svg|pdf [--from DATE] [--to DATE]\n"
     "                     [--width W] [--height H] [-o FILE]   (a picture, as selko graph)\n"
     "\n"
-    "  STATION        a station file name, an NOS id, or a text that names one line\n"
-    "                 of STALIST.T&C in the working folder\n"
+    "  STATION        a station file name, an id (NOS, TICON, the database's), or\n"
+    "                 a text that names one station of STALIST.T&C (its name first)\n"
+    "  --kind K       tide or current: only stations of that kind answer to a name\n"
+    "  --units U      metric (metres, meters, m) or english (feet, ft)\n"
     "  --all          every station of STALIST.T&C, with a station column\n"
     "  --from, --to   the first and last day (default: today and the next seven days,\n"
     "                 at most 480 days), in the clock of --time\n"
@@ -41,15 +44,6 @@ const char kUsage[] =
 namespace {
 
 bool startsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
-
-std::optional<double> parseNumber(const std::string& s) {
-    if (s.empty()) return std::nullopt;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(s.c_str(), &end);
-    if (*end != '\0' || errno != 0 || !std::isfinite(v)) return std::nullopt;
-    return v;
-}
 
 CivilDate dateArgument(const std::string& option, const std::string& value) {
     auto d = parseIsoDate(value);
@@ -132,14 +126,14 @@ Request parseRequest(int argc, char** argv) {
         } else if (a == "--level") {
             setWhat(What::Level);
             const std::string v = value();
-            auto n = parseNumber(v);
+            auto n = parseDecimal(v);
             if (!n) throw UsageError{"--level: \"" + v + "\" is not a number"};
             r.level = *n;
         } else if (a == "--every") {
             setWhat(What::Every);
             const std::string v = value();
-            auto n = parseNumber(v);
-            if (!n || *n != std::floor(*n) || *n < 1 || *n > 1440)
+            auto n = parseDecimal(v);
+            if (!n || v.find('.') != std::string::npos || *n < 1 || *n > 1440)
                 throw UsageError{"--every: \"" + v + "\" is not a whole number of minutes from 1 to 1440"};
             r.everyMinutes = static_cast<int>(*n);
         } else if (a == "--at") {
@@ -160,7 +154,17 @@ Request parseRequest(int argc, char** argv) {
                 a, value(), {{"local", TimeMode::Local}, {"standard", TimeMode::Standard}, {"utc", TimeMode::Utc}},
                 "local, standard or utc");
         } else if (a == "--units") {
-            r.metric = oneOf<bool>(a, value(), {{"metric", true}, {"english", false}}, "metric or english");
+            r.metric = oneOf<bool>(a, value(),
+                                   {{"metric", true},
+                                    {"metres", true},
+                                    {"meters", true},
+                                    {"m", true},
+                                    {"english", false},
+                                    {"feet", false},
+                                    {"ft", false}},
+                                   "metric (metres, meters, m) or english (feet, ft)");
+        } else if (a == "--kind") {
+            r.current = oneOf<bool>(a, value(), {{"tide", false}, {"current", true}}, "tide or current");
         } else if (a == "--nodal") {
             r.nodal = oneOf<NodalConvention>(a, value(),
                                              {{"interval", NodalConvention::interval}, {"year", NodalConvention::year}},

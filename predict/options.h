@@ -42,6 +42,7 @@ struct Request {
     bool sunMoon = false;  // --sun-moon: sunrise, sunset and moon phases among the events
     TimeMode time = TimeMode::Local;
     std::optional<bool> metric;
+    std::optional<bool> current;  // --kind: current (true) or tide (false) stations only
     std::string today;
     // filled from the above
     CivilDate first{}, last{};

@@ -167,7 +167,7 @@ int runPredict(int argc, char** argv) {
         if (r.all) {
             status = runAll(r, *writer, doc, out);
         } else {
-            const StationRows s = computeRows(r, resolveStation(r.station));
+            const StationRows s = computeRows(r, resolveStation(r.station, r.current));
             if (!s.notice.empty()) std::fprintf(stderr, "selko predict: %s\n", s.notice.c_str());
             doc.begin(&s);
             doc.add(writer->rows(s));

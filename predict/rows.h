@@ -26,7 +26,9 @@ Loaded loadStationFile(const std::string& name);
 
 // A station file name, an NOS id, or a text that names one line of
 // STALIST.T&C; throws UsageError when it names none, or more than one.
-Station resolveStation(const std::string& wanted);
+// `current`, when given (--kind), leaves only current (.CUR) or tide
+// (.TID) stations to answer to a name.
+Station resolveStation(const std::string& wanted, std::optional<bool> current = std::nullopt);
 
 // The station's heights in the unit system asked for (menu I's conversion);
 // currents stay in knots.

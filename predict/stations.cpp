@@ -30,7 +30,7 @@ Loaded loadStationFile(const std::string& name) {
 
 std::string stem(const std::string& fileName) { return upperCase(fileName.substr(0, fileName.find('.'))); }
 
-Station resolveStation(const std::string& wanted) {
+Station resolveStation(const std::string& wanted, std::optional<bool> current) {
     const bool plainName = wanted.find('/') == std::string::npos;
     if (plainName && findFile(wanted)) {
         Loaded l = loadStationFile(wanted);
@@ -41,9 +41,15 @@ Station resolveStation(const std::string& wanted) {
     if (!list)
         throw UsageError{"no station file " + wanted +
                          " and no station list STALIST.T&C in this folder: " + kNoStationsHint};
+    // --kind: a tide and a current of one name are told apart by their files.
+    const auto ofKind = [&](size_t i) {
+        if (!current) return true;
+        const std::string file = upperCase((*list)[i].fileName);
+        return file.size() > 4 && file.substr(file.size() - 4) == (*current ? ".CUR" : ".TID");
+    };
     std::vector<size_t> hits;
     for (size_t i = 0; i < list->size(); ++i)
-        if (!(*list)[i].fileName.empty() &&
+        if (!(*list)[i].fileName.empty() && ofKind(i) &&
             (stem((*list)[i].fileName) == upperCase(wanted) || upperCase((*list)[i].fileName) == upperCase(wanted)))
             hits.push_back(i);
     const auto names = readStationIndex();
@@ -51,15 +57,20 @@ Station resolveStation(const std::string& wanted) {
     if (hits.empty())
         for (size_t i = 0; i < list->size(); ++i) {
             const auto it = (*list)[i].fileName.empty() ? names.end() : names.find(upperCase((*list)[i].fileName));
-            if (it != names.end() && it->second.id == wanted) hits.push_back(i);
+            if (it != names.end() && it->second.id == wanted && ofKind(i)) hits.push_back(i);
         }
     if (hits.empty()) {
         // By name: a station whose name is the text itself ("brest" is Brest,
         // France, not Brest Harbor) wins over those that only contain it.
         std::vector<int> ranks;
         hits = findStationsByName(*list, names, wanted, &ranks);
-        if (!ranks.empty() && ranks.front() == 0)
-            hits.resize(static_cast<size_t>(std::count(ranks.begin(), ranks.end(), 0)));
+        std::vector<size_t> kept;
+        std::vector<int> keptRanks;
+        for (size_t k = 0; k < hits.size(); ++k)
+            if (ofKind(hits[k])) kept.push_back(hits[k]), keptRanks.push_back(ranks[k]);
+        hits = std::move(kept);
+        if (!keptRanks.empty() && keptRanks.front() == 0)
+            hits.resize(static_cast<size_t>(std::count(keptRanks.begin(), keptRanks.end(), 0)));
     }
     if (hits.empty()) throw UsageError{"unknown station \"" + wanted + "\": no file and no line of STALIST.T&C"};
     if (hits.size() > 1) {
@@ -73,7 +84,8 @@ Station resolveStation(const std::string& wanted) {
         }
         if (hits.size() > kShown) m += "\n  ... and " + std::to_string(hits.size() - kShown) + " more";
         m += "\nname one by its file name (" + stem((*list)[hits.front()].fileName) +
-             "), its id or more of its name; a tide station's file ends in .TID, a current's in .CUR";
+             "), its id or more of its name, or choose with --kind tide|current (a tide station's file ends in .TID, a "
+             "current's in .CUR)";
         throw UsageError{m};
     }
     const ListedStation& s = (*list)[hits.front()];

@@ -394,6 +394,42 @@ TEST(NeapsCatalogue, EveryStationLoadsAndPredicts) {
     EXPECT_GE(named, 8600u);
 }
 
+// Namesakes told apart by --kind; units by any of their usual names;
+// numbers only in plain decimals.
+TEST(NeapsCatalogueByName, KindUnitsAndNumbers) {
+    const fs::path catalogue = SELKO_CATALOGUE_DIR;
+    const std::string day = " --from 2026-12-14 --to 2026-12-14";
+    const struct {
+        std::string args;
+        int status;
+        const char* shows;  // in standard output (0) or error (otherwise)
+    } kCases[] = {
+        {"predict anchorage" + day, 2, "--kind tide|current"},
+        {"predict anchorage --kind tide" + day, 0, "(9455920.TID)"},
+        {"predict anchorage --kind current" + day, 2, "names 2 stations"},
+        {"predict seattle --kind tide" + day, 0, "(9447130.TID)"},
+        {"predict 9447130 --kind current" + day, 2, "unknown station"},
+        {"predict seattle --units ft" + day, 0, "heights in ft"},
+        {"predict seattle --units feet" + day, 0, "heights in ft"},
+        {"predict seattle --units meters" + day, 0, "heights in m"},
+        {"predict seattle --units m" + day, 0, "heights in m"},
+        {"predict seattle --units yards" + day, 2, "metric (metres, meters, m) or english (feet, ft)"},
+        {"predict seattle --kind moon" + day, 2, "tide or current"},
+        {"predict seattle --every 0x10" + day, 2, "whole number of minutes"},
+        {"predict seattle --every 1e3" + day, 2, "whole number of minutes"},
+        {"predict seattle --every 7.0" + day, 2, "whole number of minutes"},
+        {"predict seattle --level 1e1" + day, 2, "is not a number"},
+        {"stations --near 0x10,10", 2, "--near wants"},
+        {"stations --near 47,-122 --count 1e1", 2, "--count wants"},
+        {"stations --near 47.6,-122.3 --count 2", 0, "9447130.TID"},
+    };
+    for (const auto& c : kCases) {
+        const Outcome r = selko(catalogue, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args << "\n" << r.out << r.err;
+        EXPECT_NE((c.status == 0 ? r.out : r.err).find(c.shows), std::string::npos) << c.args << "\n" << r.out << r.err;
+    }
+}
+
 // A sailor abroad finds the harbour by its name and gets its tides in its
 // own clock, summer and winter.
 TEST(NeapsCatalogueByName, FindAndPredictHarboursWorldwide) {
