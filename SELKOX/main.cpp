@@ -29,6 +29,7 @@ const char kUsage[] =
     "       selko [--dir DIR] import-tcd [FILE.tcd] [--force] [filters]\n"
     "       selko [--dir DIR] import-neaps [DIR] [--force] [filters]\n"
     "       selko [--dir DIR] stations TEXT | --near LAT,LON [--count N]\n"
+    "       selko help [COMMAND]   selko --version\n"
     "\n"
     "  --headless          keys from standard input (one byte a key), final screen\n"
     "                      to standard output; for scripts and tests\n"
@@ -115,6 +116,31 @@ int main(int argc, char** argv) {
         argc -= used;
         dirGiven = true;
         break;
+    }
+    // selko --version; selko help [VERB]: the verb's own --help.
+    if (argc == 2 && (std::strcmp(argv[1], "--version") == 0 || std::strcmp(argv[1], "-V") == 0)) {
+        std::printf("selko 2.0.0\n");
+        return 0;
+    }
+    static char helpFlag[] = "--help";
+    if (argc >= 2 && std::strcmp(argv[1], "help") == 0) {
+        if (argc == 2) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        const std::string verb = argv[2];
+        if (verb != "predict" && verb != "graph" && verb != "stations" && verb != "import-noaa" &&
+            verb != "import-tcd" && verb != "import-neaps" && verb != "init") {
+            std::fprintf(stderr, "selko help: no command named '%s'\n%s", verb.c_str(), kUsage);
+            return 2;
+        }
+        argv[1] = argv[2];
+        argv[2] = helpFlag;
+        argc = 3;
+    }
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::fputs(kUsage, stdout);
+        return 0;
     }
     std::vector<std::string> absolutePaths;  // outlives the arguments that point into it
     if (!dirGiven) useInstalledStationsIfNoneHere(argc, argv, absolutePaths);

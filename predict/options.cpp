@@ -145,6 +145,11 @@ Request parseRequest(int argc, char** argv) {
         } else if (a == "--sun-moon") {
             r.sunMoon = true;
         } else if (a == "--format") {
+            const std::string v = inlineValue ? *inlineValue : (i + 1 < argc ? argv[i + 1] : "");
+            // Pictures of one station are drawn before the options get here.
+            if (v == "png" || v == "svg" || v == "pdf")
+                throw UsageError{"--format " + v + ": a picture shows one station; name it instead of --all, or " +
+                                 "choose --format text, csv, json or ics"};
             r.format = oneOf<Format>(
                 a, value(),
                 {{"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json}, {"ics", Format::Ics}},

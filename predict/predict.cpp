@@ -156,10 +156,11 @@ int runPredict(int argc, char** argv) {
     Stdout out;
     int status = 0;
     try {
-        if (argc >= 1 && (std::strcmp(argv[0], "--help") == 0 || std::strcmp(argv[0], "-h") == 0)) {
-            out.write(kUsage);
-            return out.finish() ? 0 : 1;
-        }
+        for (int i = 0; i < argc; ++i)
+            if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+                out.write(kUsage);
+                return out.finish() ? 0 : 1;
+            }
         if (argc >= 1 && argv[0][0] != '-' && isPictureRequest(argc, argv)) return runPicture(argc, argv);
         const Request r = parseRequest(argc, argv);
         const std::unique_ptr<RowWriter> writer = makeWriter(r);

@@ -1,0 +1,61 @@
+// The command line's help, version and the refusals that say why, through
+// the real binary.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "driver.h"
+
+namespace selko::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+Outcome selko(const std::string& args) {
+    const fs::path io = makeTempDir("cli");
+    const std::string cmd = "cd '" SELKO_CATALOGUE_DIR "' && '" SELKO_BINARY "' " + args + " > '" +
+                            (io / "out").string() + "' 2> '" + (io / "err").string() + "'";
+    const int rc = std::system(cmd.c_str());
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readFile(io / "out"), readFile(io / "err")};
+}
+
+TEST(CommandLine, HelpAnywhereAndTheVersion) {
+    const struct {
+        const char* args;
+        const char* firstLine;
+    } kHelp[] = {
+        {"--help", "usage: selko [--dir DIR]"},
+        {"help", "usage: selko [--dir DIR]"},
+        {"help predict", "usage: selko predict STATION|--all"},
+        {"predict seattle --from 2026-12-14 --help", "usage: selko predict STATION|--all"},
+        {"help stations", "usage: selko stations TEXT"},
+        {"help import-neaps", "usage: selko import-neaps [DIR]"},
+        {"help graph", "usage: selko graph STATION"},
+        {"--version", "selko 2.0.0"},
+    };
+    for (const auto& h : kHelp) {
+        const Outcome r = selko(h.args);
+        EXPECT_EQ(r.status, 0) << h.args << "\n" << r.err;
+        EXPECT_EQ(r.out.rfind(h.firstLine, 0), 0u) << h.args << "\n" << r.out;
+    }
+    const Outcome unknown = selko("help moon");
+    EXPECT_EQ(unknown.status, 2);
+    EXPECT_NE(unknown.err.find("no command named 'moon'"), std::string::npos) << unknown.err;
+}
+
+TEST(CommandLine, APictureOfEveryStationIsRefusedWithTheReason) {
+    const Outcome r = selko("predict --all --format png -o x.png");
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("a picture shows one station"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(fs::path(SELKO_CATALOGUE_DIR) / "x.png"));
+}
+
+}  // namespace
+}  // namespace selko::test
