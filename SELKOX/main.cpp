@@ -15,6 +15,7 @@
 #include "import/import.h"
 #include "install/install.h"
 #include "predict/predict.h"
+#include "station/stationlist.h"
 
 namespace {
 
@@ -245,5 +246,8 @@ int main(int argc, char** argv) {
     }
     stopFrontEnd();
     if (!fatal.empty() && !options.headless) std::fprintf(stderr, "selko: %s\n", fatal.c_str());
+    // Started where there are no stations: its screens said so; after them,
+    // how to get some.
+    if (!findFile("STALIST.T&C")) std::fprintf(stderr, "selko: no station list in this folder: %s\n", kNoStationsHint);
     return status;
 }

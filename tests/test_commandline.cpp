@@ -57,5 +57,24 @@ TEST(CommandLine, APictureOfEveryStationIsRefusedWithTheReason) {
     EXPECT_FALSE(fs::exists(fs::path(SELKO_CATALOGUE_DIR) / "x.png"));
 }
 
+// Started in a folder without stations, the dialogue keeps its screens and
+// says, after it ends, how to get stations.
+TEST(CommandLine, TheDialogueWithoutStationsSaysHowToGetThem) {
+    const fs::path dir = makeTempDir("cli-empty");
+    const fs::path io = makeTempDir("cli-io");
+    writeFile(io / "keys", "  Q\r");
+    const std::string cmd = "cd '" + dir.string() + "' && '" SELKO_BINARY "' --headless --today 2026-12-13 < '" +
+                            (io / "keys").string() + "' > '" + (io / "out").string() + "' 2> '" +
+                            (io / "err").string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_EQ(readFile(io / "out").find("selko init"), std::string::npos) << "the screens say nothing new";
+    EXPECT_NE(readFile(io / "err").find("selko init DIR"), std::string::npos) << readFile(io / "err");
+    // Where there are stations, nothing more is said.
+    const std::string here = "cd '" SELKO_CATALOGUE_DIR "' && '" SELKO_BINARY "' --headless --today 2026-12-13 < '" +
+                             (io / "keys").string() + "' > /dev/null 2> '" + (io / "err").string() + "'";
+    ASSERT_EQ(std::system(here.c_str()), 0);
+    EXPECT_EQ(readFile(io / "err"), "");
+}
+
 }  // namespace
 }  // namespace selko::test
