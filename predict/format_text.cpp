@@ -35,8 +35,10 @@ public:
         // the 40-column station line with its dashes.
         const std::string position = positionTextOfStationLine(one->station.stationName);
         std::string head = one->station.name + (position.empty() ? "" : "  " + position) + "  (" +
-                           one->station.dataFileName + ")\n" + dates + ", times in " + when + ", " + u.quantity +
-                           " in " + u.value + "\n";
+                           one->station.dataFileName + ")\n" +
+                           // --at: the times given, not an interval nobody asked for.
+                           (r_.what == What::At ? std::string("at the times given") : std::string(dates)) +
+                           ", times in " + when + ", " + u.quantity + " in " + u.value + "\n";
         if (r_.what == What::Level) head += "Level " + fixed(r_.level, 2) + " " + u.value + "\n";
         return head + "\n";
     }

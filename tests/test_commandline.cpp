@@ -50,6 +50,17 @@ TEST(CommandLine, HelpAnywhereAndTheVersion) {
     EXPECT_NE(unknown.err.find("no command named 'moon'"), std::string::npos) << unknown.err;
 }
 
+// --at prints the times asked for, and no interval around them.
+TEST(CommandLine, ValuesAtTimesShowNoIntervalNobodyAskedFor) {
+    const Outcome r = selko("predict seattle --at '2026-12-14 10:00' '2026-12-15 10:00'");
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.find(" to 20"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nat the times given, times in local time (America/Los_Angeles), heights in m\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("2026-12-15 Tu 10:00 PST"), std::string::npos) << r.out;
+}
+
 TEST(CommandLine, APictureOfEveryStationIsRefusedWithTheReason) {
     const Outcome r = selko("predict --all --format png -o x.png");
     EXPECT_EQ(r.status, 2);
