@@ -170,6 +170,17 @@ struct Options {
     int bin = 0;  // current stations: the depth bin; 0 the shallowest
 };
 
+// A station id that would name one of the program's own files (DEFAULT.TID
+// is the dialogue's current station, STALIST the list's name, LPT1 the
+// printer's) is refused, with --force too: an import must not replace them
+// nor list them as a station (test_importnoaa, RefusesTheProgramsOwnNames).
+void refuseProgramFileName(const std::string& id, const std::string& fileName) {
+    const std::string stem = upperCase(fileName.substr(0, fileName.find('.')));
+    if (stem == "DEFAULT" || stem == "STALIST" || stem == "LPT1")
+        throw Refusal{"station id \"" + id + "\" would name the program's own file " + fileName +
+                      "; nothing written"};
+}
+
 // The name the station's data file is written under; refused when a file
 // of that name is there and --force was not given.
 std::string nameToWrite(const ImportFolder& folder, const std::string& fileName) {
@@ -232,6 +243,7 @@ int importStation(const Options& options) {
         id.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_-") != std::string::npos)
         throw Refusal{"station.json: station id \"" + id + "\" cannot be a data file name (1 to 8 letters or digits)"};
     const std::string fileName = upperCase(id) + ".TID";
+    refuseProgramFileName(id, fileName);
     const std::string name = nameWithState(station);
     const double latitude = numberField(station, "lat", "station.json");
     const double longitude = numberField(station, "lng", "station.json");
@@ -398,6 +410,7 @@ int importCurrentStation(const Options& options, const json& harcon) {
     const std::string stem = tcdFileStem(id + "_" + std::to_string(bin));
     if (stem.empty()) throw Refusal{"station id \"" + id + "\" cannot be a data file name"};
     const std::string fileName = stem + ".CUR";
+    refuseProgramFileName(id, fileName);
     ImportFolder folder(options.force, ImportFolder::Mode::single);
     st.dataFileName = nameToWrite(folder, fileName);
     st.stationName = buildStationLine(shown, latitude, longitude, fileName);

@@ -363,6 +363,23 @@ TEST(ImportNoaa, ReplacesAStationFileOnlyWithForce) {
     EXPECT_EQ(readFile(work / "STALIST.T&C"), list);
 }
 
+TEST(ImportNoaa, RefusesTheProgramsOwnNames) {
+    // Ids that name the program's own files are refused, --force or not: the
+    // dialogue's DEFAULT.TID stays, and nothing is listed.
+    TempDirs dirs;
+    for (const std::string id : {"DEFAULT", "default", "Stalist", "LPT1"}) {
+        Fixture f;
+        f.id = id;
+        const fs::path src = f.write(dirs), work = dirs.make("noaa-work");
+        writeFile(work / "DEFAULT.TID", "MINE");
+        const Outcome o = runImport(work, {"--force", src.string()});
+        EXPECT_EQ(o.status, 1) << id;
+        EXPECT_NE(o.err.find("program's own file"), std::string::npos) << id << ": " << o.err;
+        EXPECT_EQ(readFile(work / "DEFAULT.TID"), "MINE") << id;
+        EXPECT_EQ(filesIn(work), std::vector<std::string>{"DEFAULT.TID"}) << id;
+    }
+}
+
 TEST(ImportNoaa, CommandLineErrors) {
     TempDirs dirs;
     const fs::path work = dirs.make("noaa-work");
