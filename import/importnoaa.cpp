@@ -183,10 +183,14 @@ void refuseProgramFileName(const std::string& id, const std::string& fileName) {
 
 // The name the station's data file is written under; refused when a file
 // of that name is there and --force was not given.
-std::string nameToWrite(const ImportFolder& folder, const std::string& fileName) {
-    const std::optional<std::string> name = folder.nameToWrite(fileName);
+// An unlisted file that holds exactly what would be written is what a
+// stopped import left: it is listed now (test_importnoaa,
+// StoppedImportIsListedByTheRerun).
+void chooseNameToWrite(const ImportFolder& folder, const std::string& fileName, Station& st) {
+    std::optional<std::string> name = folder.nameToWrite(fileName);
+    if (!name) name = folder.unlistedTwin(st, fileName);
     if (!name) throw Refusal{fileName + " already exists; nothing written (use --force to replace it)"};
-    return *name;
+    st.dataFileName = *name;
 }
 
 // NOAA publishes a tide station's every constituent and a current bin's
@@ -297,13 +301,14 @@ int importStation(const Options& options) {
 
     ImportFolder folder(options.force, ImportFolder::Mode::single);
     Station st;
-    st.dataFileName = nameToWrite(folder, fileName);
+    st.dataFileName = fileName;
     st.Z0 = z0;
     constants.storeIn(st);
     roundEpochsForStationFile(st);
     st.unitSystem = unitSystem;
     st.stationName = buildStationLine(stationLineText(name), latitude, longitude, fileName);
     st.timeZone = timeZoneOf(station);
+    chooseNameToWrite(folder, fileName, st);
     const bool listedBefore = folder.listed(st);
 
     folder.write(st);
@@ -412,8 +417,9 @@ int importCurrentStation(const Options& options, const json& harcon) {
     const std::string fileName = stem + ".CUR";
     refuseProgramFileName(id, fileName);
     ImportFolder folder(options.force, ImportFolder::Mode::single);
-    st.dataFileName = nameToWrite(folder, fileName);
+    st.dataFileName = fileName;
     st.stationName = buildStationLine(shown, latitude, longitude, fileName);
+    chooseNameToWrite(folder, fileName, st);
     const bool listedBefore = folder.listed(st);
     folder.write(st);
     folder.finish();
