@@ -656,5 +656,32 @@ TEST(TcdImportAgain, ExistingFilesAreKeptUnlessForced) {
     fs::remove_all(dir);
 }
 
+// A forced import over a file listed under another line (renamed by hand,
+// or by an older database) replaces that line: one line per file, the
+// import's, where the old one stood. A stopped run's unlisted file that is
+// just what the import writes is listed without --force.
+TEST(TcdImportAgain, ForcedReplaceKeepsOneLinePerFileAndAStoppedRunIsListed) {
+    const fs::path dir = makeTempDir("import-tcd-again");
+    const std::string args = "import-tcd --type reference --name 9414290";
+    ASSERT_EQ(runCommand(dir, args).status, 0);
+    const std::string list = readFile(dir / "STALIST.T&C");
+    const std::string other = "\"OTHER PLACE------------------------------ 42\xF8"
+                              "00.0'N 070\xF8"
+                              "00.0'W--(OTHER.TID   )\"\r\n";
+    std::string renamed = list;
+    renamed.replace(1, 4, "XXXX");
+    writeFile(dir / "STALIST.T&C", other + renamed + other);
+    const CommandResult forced = runCommand(dir, args + " --force");
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_EQ(readFile(dir / "STALIST.T&C"), other + list + other);
+
+    fs::remove(dir / "STALIST.T&C");
+    const CommandResult rerun = runCommand(dir, args);
+    EXPECT_EQ(rerun.status, 0);
+    EXPECT_EQ(parseSummary(rerun.out).converted.at("tide references"), 1) << rerun.out;
+    EXPECT_EQ(readFile(dir / "STALIST.T&C"), list);
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace selko::test
