@@ -58,8 +58,8 @@ struct CachedIndex {
 };
 
 bool sameFile(const struct stat& st, dev_t device, ino_t inode, off_t size, const struct timespec& modified) {
-    return st.st_dev == device && st.st_ino == inode && st.st_size == size &&
-           st.st_mtim.tv_sec == modified.tv_sec && st.st_mtim.tv_nsec == modified.tv_nsec;
+    return st.st_dev == device && st.st_ino == inode && st.st_size == size && st.st_mtim.tv_sec == modified.tv_sec &&
+           st.st_mtim.tv_nsec == modified.tv_nsec;
 }
 
 std::shared_ptr<const StationIndex> browsedStationIndex() {

@@ -54,9 +54,9 @@ private:
 
     bool force_;
     Mode mode_;
-    std::set<std::string> names_;                 // the folder's entries as spelt
-    std::map<std::string, std::string> byUpper_;  // upper-case name -> an entry of it
-    StationBatch list_;                           // the lines listed; batch: those to append
+    std::set<std::string> names_;                    // the folder's entries as spelt
+    std::map<std::string, std::string> byUpper_;     // upper-case name -> an entry of it
+    StationBatch list_;                              // the lines listed; batch: those to append
     std::map<std::string, std::string> lineOfFile_;  // upper-case file name -> its quoted list line
     std::map<std::string, std::string> relisted_;    // upper-case file name -> its new quoted line
 };

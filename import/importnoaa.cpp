@@ -177,8 +177,7 @@ struct Options {
 void refuseProgramFileName(const std::string& id, const std::string& fileName) {
     const std::string stem = upperCase(fileName.substr(0, fileName.find('.')));
     if (stem == "DEFAULT" || stem == "STALIST" || stem == "LPT1")
-        throw Refusal{"station id \"" + id + "\" would name the program's own file " + fileName +
-                      "; nothing written"};
+        throw Refusal{"station id \"" + id + "\" would name the program's own file " + fileName + "; nothing written"};
 }
 
 // The name the station's data file is written under; refused when a file

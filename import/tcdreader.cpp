@@ -10,8 +10,8 @@
 
 #include <atomic>
 #include <csignal>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -99,8 +99,10 @@ std::string implausibleHeader(const std::string& fileName) {
         const bool table = key == "TZFILES" || key == "COUNTRIES" || key == "CONSTITUENTS" ||
                            (key.size() > 6 && key.compare(key.size() - 6, 6, " TYPES") == 0);
         if (!table) continue;
-        const std::string stem = key == "TZFILES" ? "TZFILE" : key == "COUNTRIES" ? "COUNTRY"
-                               : key == "CONSTITUENTS" ? "CONSTITUENT" : key.substr(0, key.size() - 6);
+        const std::string stem = key == "TZFILES"        ? "TZFILE"
+                                 : key == "COUNTRIES"    ? "COUNTRY"
+                                 : key == "CONSTITUENTS" ? "CONSTITUENT"
+                                                         : key.substr(0, key.size() - 6);
         const unsigned long long width = count((stem + " SIZE").c_str());
         if (n > size || width > size || n * width > size) return key + " exceeds the file";
     }

@@ -141,7 +141,8 @@ std::optional<std::string> readFileBytes(const fs::path& p) {
 
 void replaceFileAtomically(const std::string& name, std::string_view contents, int place, ReplaceMode mode) {
     if (name.empty()) raiseError(64, place, "no file name given");
-    const fs::path target = replaceableTarget(mode == ReplaceMode::batch ? fs::path(name) : fileForWriting(name), name, place);
+    const fs::path target =
+        replaceableTarget(mode == ReplaceMode::batch ? fs::path(name) : fileForWriting(name), name, place);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     // The new contents are written into a file without a name (O_TMPFILE),
     // which a kill cannot leave behind, and get a name only just before the
@@ -273,7 +274,8 @@ int openPrinterTarget(const fs::path& p) {
 std::FILE* openPrintedFile(const std::string& name, const std::string& what) {
     const int fd = openPrinterTarget(fileForWriting(name));
     if (fd < 0 && (errno == EINVAL || errno == ENXIO))
-        raiseError(75, errorPlace::kPrinterOpen, "cannot open " + what + " " + name + ": not a file or a printer device");
+        raiseError(75, errorPlace::kPrinterOpen,
+                   "cannot open " + what + " " + name + ": not a file or a printer device");
     if (fd < 0) fileError(errorPlace::kPrinterOpen, "open " + what, name, errno);
     std::FILE* f = ::fdopen(fd, "ab");
     if (!f) {

@@ -370,9 +370,10 @@ TEST(ImportNoaa, ForcedReplaceKeepsOneListLine) {
     TempDirs dirs;
     Fixture f;
     const fs::path src = f.write(dirs), work = dirs.make("noaa-work");
-    const std::string before = "\"OTHER PLACE------------------------------ 42\xF8"
-                               "00.0'N 070\xF8"
-                               "00.0'W--(OTHER.TID   )\"\r\n";
+    const std::string before =
+        "\"OTHER PLACE------------------------------ 42\xF8"
+        "00.0'N 070\xF8"
+        "00.0'W--(OTHER.TID   )\"\r\n";
     writeFile(work / "STALIST.T&C", before);
     ASSERT_EQ(runImport(work, {src.string()}).status, 0);
     const auto first = linesOf(readFile(work / "STALIST.T&C"));

@@ -665,9 +665,10 @@ TEST(TcdImportAgain, ForcedReplaceKeepsOneLinePerFileAndAStoppedRunIsListed) {
     const std::string args = "import-tcd --type reference --name 9414290";
     ASSERT_EQ(runCommand(dir, args).status, 0);
     const std::string list = readFile(dir / "STALIST.T&C");
-    const std::string other = "\"OTHER PLACE------------------------------ 42\xF8"
-                              "00.0'N 070\xF8"
-                              "00.0'W--(OTHER.TID   )\"\r\n";
+    const std::string other =
+        "\"OTHER PLACE------------------------------ 42\xF8"
+        "00.0'N 070\xF8"
+        "00.0'W--(OTHER.TID   )\"\r\n";
     std::string renamed = list;
     renamed.replace(1, 4, "XXXX");
     writeFile(dir / "STALIST.T&C", other + renamed + other);

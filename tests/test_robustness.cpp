@@ -242,8 +242,7 @@ TEST(Robustness, OutputReplacesOnlyRegularFiles) {
     replaceFileAtomically((dir / "NEW.TID").string(), "again", errorPlace::kProgram);
     EXPECT_EQ(readFile(dir / "NEW.TID"), "again");
     // No temporary is left beside them.
-    for (const auto& e : fs::directory_iterator(dir))
-        EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
 }
 
 TEST(Robustness, StaleTemporariesAreRemoved) {
@@ -254,10 +253,9 @@ TEST(Robustness, StaleTemporariesAreRemoved) {
     // (".BOSTON.TID.backup", ".DEFAULT.TID.Ab12Cd").
     const std::vector<std::string> stale = {".DEFAULT.TID.selko-tmp-Ab12Cd", ".boston.tid.selko-tmp-XyZ123",
                                             ".NEW.CUR.selko-tmp-000000", ".plot.png.selko-tmp-a1B2c3"};
-    const std::vector<std::string> kept = {".DEFAULT.TID.bak",      ".notes.txt.Ab12Cd",
-                                           "DEFAULT.TID.Ab12Cd",    ".BOSTON.TID.backup",
-                                           ".DEFAULT.TID.Ab12Cd",   ".X.TID.selko-tmp-Ab12C",
-                                           "X.TID.selko-tmp-Ab12Cd", ".FRESH.TID.selko-tmp-Ab12Cd"};
+    const std::vector<std::string> kept = {
+        ".DEFAULT.TID.bak",    ".notes.txt.Ab12Cd",      "DEFAULT.TID.Ab12Cd",     ".BOSTON.TID.backup",
+        ".DEFAULT.TID.Ab12Cd", ".X.TID.selko-tmp-Ab12C", "X.TID.selko-tmp-Ab12Cd", ".FRESH.TID.selko-tmp-Ab12Cd"};
     for (const auto& n : stale) {
         writeFile(dir / n, "x");
         fs::last_write_time(dir / n, old);
