@@ -54,6 +54,8 @@ std::optional<std::string> ImportFolder::unlistedTwin(const Station& st, const s
     return there;
 }
 
+bool ImportFolder::listsFile(const std::string& fileName) const { return lineOfFile_.count(upperCase(fileName)) > 0; }
+
 bool ImportFolder::listed(const Station& st) const { return list_.listed.count(quotedItem(st.stationName)) > 0; }
 
 void ImportFolder::write(const Station& st) {

@@ -39,6 +39,8 @@ public:
     // station is then written and listed as new (test_importnoaa,
     // StoppedImportIsListedByTheRerun).
     std::optional<std::string> unlistedTwin(const Station& station, const std::string& fileName) const;
+    // Whether a line of STALIST.T&C names that data file (any case).
+    bool listsFile(const std::string& fileName) const;
     // Whether STALIST.T&C holds the station's line already.
     bool listed(const Station& station) const;
     // The station's data file (its dataFileName), and its line unless listed.

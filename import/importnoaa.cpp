@@ -180,6 +180,12 @@ void refuseProgramFileName(const std::string& id, const std::string& fileName) {
         throw Refusal{"station id \"" + id + "\" would name the program's own file " + fileName + "; nothing written"};
 }
 
+// What the import does to the list, for its closing line.
+const char* listingNote(const ImportFolder& folder, const Station& st) {
+    if (folder.listed(st)) return "";
+    return folder.listsFile(st.dataFileName) ? ", its line in STALIST.T&C replaced" : ", added to STALIST.T&C";
+}
+
 // The name the station's data file is written under; refused when a file
 // of that name is there and --force was not given.
 // An unlisted file that holds exactly what would be written is what a
@@ -308,13 +314,13 @@ int importStation(const Options& options) {
     st.stationName = buildStationLine(stationLineText(name), latitude, longitude, fileName);
     st.timeZone = timeZoneOf(station);
     chooseNameToWrite(folder, fileName, st);
-    const bool listedBefore = folder.listed(st);
+    const char* const listing = listingNote(folder, st);
 
     folder.write(st);
     folder.finish();
     std::printf("%s: %s, 37 constituents in %s, Z0 = %.3f (MSL - %s)%s\n", fileName.c_str(),
                 cp437ToUtf8(stationLineText(name).substr(0, 40)).c_str(), unitSystem == "METRIC" ? "metres" : "feet",
-                z0, upperCase(options.datum).c_str(), listedBefore ? "" : ", added to STALIST.T&C");
+                z0, upperCase(options.datum).c_str(), listing);
     return 0;
 }
 
@@ -419,12 +425,12 @@ int importCurrentStation(const Options& options, const json& harcon) {
     st.dataFileName = fileName;
     st.stationName = buildStationLine(shown, latitude, longitude, fileName);
     chooseNameToWrite(folder, fileName, st);
-    const bool listedBefore = folder.listed(st);
+    const char* const listing = listingNote(folder, st);
     folder.write(st);
     folder.finish();
     std::printf("%s: %s, %s constituents of bin %d (%.1f m) in knots, flood %g\xC2\xB0, ebb %g\xC2\xB0, Z0 = %.3f%s\n",
                 fileName.c_str(), cp437ToUtf8(shown).c_str(), std::to_string(constants.count()).c_str(), bin,
-                depthOfBin[bin], st.floodAzimuth, st.ebbAzimuth, st.Z0, listedBefore ? "" : ", added to STALIST.T&C");
+                depthOfBin[bin], st.floodAzimuth, st.ebbAzimuth, st.Z0, listing);
     return 0;
 }
 

@@ -386,6 +386,7 @@ TEST(ImportNoaa, ForcedReplaceKeepsOneListLine) {
     const fs::path src2 = renamed.write(dirs);
     const Outcome o = runImport(work, {"--force", src2.string()});
     ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("its line in STALIST.T&C replaced"), std::string::npos) << o.out;
     const auto lines = linesOf(readFile(work / "STALIST.T&C"));
     ASSERT_EQ(lines.size(), 3u) << readFile(work / "STALIST.T&C");
     EXPECT_EQ(lines[0] + "\r\n", before);
