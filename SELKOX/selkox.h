@@ -3,6 +3,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -90,6 +91,10 @@ void reportFatalError(const BasicError& e);
 void loadStation(bool askName);
 void setStationLabels();
 void browseStationList();
+// STALIST.T&C of the working folder as the browser shows it, parsed; read
+// again only when the file changed (another file, size or modification
+// time), and only one list kept. nullptr when there is none to read.
+std::shared_ptr<const std::vector<ListedStation>> browsedStationList();
 void changeUnits();           // menu I
 void changeDefaultStation();  // menu G
 

@@ -1,5 +1,8 @@
 // The station list browser: STALIST.T&C shown fifteen stations a page, so the
 // user can read off a data file name before the loader asks for one.
+#include <sys/stat.h>
+
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,7 +30,82 @@ std::string waitForBrowseKey() {
 constexpr int kFindRow = 22;  // below "----- MORE -----" / "----- END -----"
 constexpr int kFindPromptRow = 23;
 
+// The list as last read, kept while the file is unchanged (same file, size
+// and modification time): the browser is visited again and again, and a
+// long list (100 MB) took seconds and hundreds of MB to read and parse at
+// every visit. One list only, the parsed lines without the file's bytes
+// (test_stationlist, BrowserReadsAnUnchangedListOnce).
+struct CachedList {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec modified {};
+    std::shared_ptr<const std::vector<ListedStation>> lines;
+};
+
+CachedList& listCache() {
+    static CachedList cache;
+    return cache;
+}
+
+// The same, for the names index (STALIST.IDX) that F searches.
+struct CachedIndex {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = -1;
+    struct timespec modified {};
+    std::shared_ptr<const StationIndex> index;
+};
+
+bool sameFile(const struct stat& st, dev_t device, ino_t inode, off_t size, const struct timespec& modified) {
+    return st.st_dev == device && st.st_ino == inode && st.st_size == size && st.st_mtim.tv_sec == modified.tv_sec &&
+           st.st_mtim.tv_nsec == modified.tv_nsec;
+}
+
+std::shared_ptr<const StationIndex> browsedStationIndex() {
+    static CachedIndex cache;
+    const auto path = findFile(kStationIndexFile);
+    struct stat st {};
+    if (!path || ::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        cache = {};
+        return std::make_shared<const StationIndex>();
+    }
+    if (cache.index && sameFile(st, cache.device, cache.inode, cache.size, cache.modified)) return cache.index;
+    cache = {};  // the old index goes before the new one is read
+    auto bytes = readFileBytes(*path);
+    cache.index = std::make_shared<const StationIndex>(bytes ? parseStationIndex(*bytes) : StationIndex{});
+    if (bytes) {
+        cache.device = st.st_dev;
+        cache.inode = st.st_ino;
+        cache.size = st.st_size;
+        cache.modified = st.st_mtim;
+    }
+    return cache.index;
+}
+
 }  // namespace
+
+std::shared_ptr<const std::vector<ListedStation>> browsedStationList() {
+    CachedList& cache = listCache();
+    const auto path = findFile(kListFile);
+    struct stat st {};
+    if (!path || ::stat(path->c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        cache = {};
+        return nullptr;
+    }
+    if (cache.lines && sameFile(st, cache.device, cache.inode, cache.size, cache.modified)) return cache.lines;
+    cache = {};  // the old list goes before the new one is read
+    auto bytes = readFileBytes(*path);
+    if (!bytes) return nullptr;
+    auto lines = std::make_shared<const std::vector<ListedStation>>(parseStationList(*bytes));
+    bytes.reset();
+    cache.device = st.st_dev;
+    cache.inode = st.st_ino;
+    cache.size = st.st_size;
+    cache.modified = st.st_mtim;
+    cache.lines = lines;
+    return lines;
+}
 
 void browseStationList() {
     Screen& s = scr();
@@ -38,9 +116,8 @@ void browseStationList() {
     std::string answer = "R";
     std::string filter;  // F's text, upper case; empty: every line
     while (answer == "R") {
-        std::optional<std::string> bytes;
-        if (auto path = findFile(kListFile)) bytes = readFileBytes(*path);
-        if (!bytes) {
+        const std::shared_ptr<const std::vector<ListedStation>> held = browsedStationList();
+        if (!held) {
             // Not an error for the caller: the message stays under the banner
             // and the file-name prompt follows.
             state.stationListMissing = true;
@@ -50,13 +127,13 @@ void browseStationList() {
         // The lines shown: all of them, or after F those that contain the
         // text (catalog's search: any case, name, position or file name),
         // or whose names in the folder's names index do, ignoring accents.
-        const std::vector<ListedStation> list = parseStationList(*bytes);
+        const std::vector<ListedStation>& list = *held;
         std::vector<size_t> shown;
         if (filter.empty()) {
             for (size_t i = 0; i < list.size(); ++i) shown.push_back(i);
         } else {
-            const auto names = readStationIndex();
-            shown = findStations(list, filter, names.empty() ? nullptr : &names);
+            const auto names = browsedStationIndex();
+            shown = findStations(list, filter, names->empty() ? nullptr : names.get());
         }
         size_t next = 0;
         answer = "M";

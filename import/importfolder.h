@@ -2,7 +2,9 @@
 // names it holds already (any case) and which station lines STALIST.T&C
 // holds, read once when an import begins, and every station written through
 // the one writer (station/stationfile.h). A station file already there is
-// replaced only with --force; a station already listed keeps its one line.
+// replaced only with --force; a station already listed keeps its one line,
+// and a file replaced under another station line gets the new line in place
+// of its old one (test_importnoaa, ForcedReplaceKeepsOneListLine).
 // Tests: tests/test_importnoaa.cpp (ReplacesAStationFileOnlyWithForce),
 // tests/test_importtcd.cpp (TcdImportAgain).
 #pragma once
@@ -31,6 +33,14 @@ public:
     // first), or fileName itself; nullopt when one is there and replacing
     // it was not asked for (--force).
     std::optional<std::string> nameToWrite(const std::string& fileName) const;
+    // When nameToWrite refused: the entry of that name, if no list line names
+    // it and it holds exactly what would be written for `station` (an
+    // earlier import stopped between the data file and its list line); the
+    // station is then written and listed as new (test_importnoaa,
+    // StoppedImportIsListedByTheRerun).
+    std::optional<std::string> unlistedTwin(const Station& station, const std::string& fileName) const;
+    // Whether a line of STALIST.T&C names that data file (any case).
+    bool listsFile(const std::string& fileName) const;
     // Whether STALIST.T&C holds the station's line already.
     bool listed(const Station& station) const;
     // The station's data file (its dataFileName), and its line unless listed.
@@ -39,11 +49,18 @@ public:
     void finish();
 
 private:
+    // A forced replace of a listed file whose line changed: the list's line
+    // for that file is replaced, never joined by a second one.
+    void relist(const Station& station);
+    void rewriteList();
+
     bool force_;
     Mode mode_;
-    std::set<std::string> names_;                 // the folder's entries as spelt
-    std::map<std::string, std::string> byUpper_;  // upper-case name -> an entry of it
-    StationBatch list_;                           // the lines listed; batch: those to append
+    std::set<std::string> names_;                    // the folder's entries as spelt
+    std::map<std::string, std::string> byUpper_;     // upper-case name -> an entry of it
+    StationBatch list_;                              // the lines listed; batch: those to append
+    std::map<std::string, std::string> lineOfFile_;  // upper-case file name -> its quoted list line
+    std::map<std::string, std::string> relisted_;    // upper-case file name -> its new quoted line
 };
 
 }  // namespace selko

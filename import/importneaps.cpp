@@ -377,12 +377,18 @@ std::optional<NeapsImportSummary> Importer::run(std::string& error) {
         }
         const std::string fileName = fileNameFor(r);
         const std::optional<std::string> name = folder.nameToWrite(fileName);
-        if (!name) {
-            refuse(r, "a file of that name exists (--force replaces it)");
-            continue;
-        }
-        st->dataFileName = *name;
+        st->dataFileName = name ? *name : fileName;
         describe(r, *st);
+        if (!name) {
+            // An unlisted file just like this one is what a stopped import
+            // left: it is listed now.
+            const std::optional<std::string> twin = folder.unlistedTwin(*st, fileName);
+            if (!twin) {
+                refuse(r, "a file of that name exists (--force replaces it)");
+                continue;
+            }
+            st->dataFileName = *twin;
+        }
         folder.write(*st);
         ++summary_.converted[neapsSourceOfId(r.id) + (r.current ? " current" : " tide") +
                              (r.reference ? " references" : " subordinates")];

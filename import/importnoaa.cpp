@@ -170,12 +170,32 @@ struct Options {
     int bin = 0;  // current stations: the depth bin; 0 the shallowest
 };
 
+// A station id that would name one of the program's own files (DEFAULT.TID
+// is the dialogue's current station, STALIST the list's name, LPT1 the
+// printer's) is refused, with --force too: an import must not replace them
+// nor list them as a station (test_importnoaa, RefusesTheProgramsOwnNames).
+void refuseProgramFileName(const std::string& id, const std::string& fileName) {
+    const std::string stem = upperCase(fileName.substr(0, fileName.find('.')));
+    if (stem == "DEFAULT" || stem == "STALIST" || stem == "LPT1")
+        throw Refusal{"station id \"" + id + "\" would name the program's own file " + fileName + "; nothing written"};
+}
+
+// What the import does to the list, for its closing line.
+const char* listingNote(const ImportFolder& folder, const Station& st) {
+    if (folder.listed(st)) return "";
+    return folder.listsFile(st.dataFileName) ? ", its line in STALIST.T&C replaced" : ", added to STALIST.T&C";
+}
+
 // The name the station's data file is written under; refused when a file
 // of that name is there and --force was not given.
-std::string nameToWrite(const ImportFolder& folder, const std::string& fileName) {
-    const std::optional<std::string> name = folder.nameToWrite(fileName);
+// An unlisted file that holds exactly what would be written is what a
+// stopped import left: it is listed now (test_importnoaa,
+// StoppedImportIsListedByTheRerun).
+void chooseNameToWrite(const ImportFolder& folder, const std::string& fileName, Station& st) {
+    std::optional<std::string> name = folder.nameToWrite(fileName);
+    if (!name) name = folder.unlistedTwin(st, fileName);
     if (!name) throw Refusal{fileName + " already exists; nothing written (use --force to replace it)"};
-    return *name;
+    st.dataFileName = *name;
 }
 
 // NOAA publishes a tide station's every constituent and a current bin's
@@ -232,6 +252,7 @@ int importStation(const Options& options) {
         id.find_first_not_of("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz_-") != std::string::npos)
         throw Refusal{"station.json: station id \"" + id + "\" cannot be a data file name (1 to 8 letters or digits)"};
     const std::string fileName = upperCase(id) + ".TID";
+    refuseProgramFileName(id, fileName);
     const std::string name = nameWithState(station);
     const double latitude = numberField(station, "lat", "station.json");
     const double longitude = numberField(station, "lng", "station.json");
@@ -285,20 +306,21 @@ int importStation(const Options& options) {
 
     ImportFolder folder(options.force, ImportFolder::Mode::single);
     Station st;
-    st.dataFileName = nameToWrite(folder, fileName);
+    st.dataFileName = fileName;
     st.Z0 = z0;
     constants.storeIn(st);
     roundEpochsForStationFile(st);
     st.unitSystem = unitSystem;
     st.stationName = buildStationLine(stationLineText(name), latitude, longitude, fileName);
     st.timeZone = timeZoneOf(station);
-    const bool listedBefore = folder.listed(st);
+    chooseNameToWrite(folder, fileName, st);
+    const char* const listing = listingNote(folder, st);
 
     folder.write(st);
     folder.finish();
     std::printf("%s: %s, 37 constituents in %s, Z0 = %.3f (MSL - %s)%s\n", fileName.c_str(),
                 cp437ToUtf8(stationLineText(name).substr(0, 40)).c_str(), unitSystem == "METRIC" ? "metres" : "feet",
-                z0, upperCase(options.datum).c_str(), listedBefore ? "" : ", added to STALIST.T&C");
+                z0, upperCase(options.datum).c_str(), listing);
     return 0;
 }
 
@@ -398,15 +420,17 @@ int importCurrentStation(const Options& options, const json& harcon) {
     const std::string stem = tcdFileStem(id + "_" + std::to_string(bin));
     if (stem.empty()) throw Refusal{"station id \"" + id + "\" cannot be a data file name"};
     const std::string fileName = stem + ".CUR";
+    refuseProgramFileName(id, fileName);
     ImportFolder folder(options.force, ImportFolder::Mode::single);
-    st.dataFileName = nameToWrite(folder, fileName);
+    st.dataFileName = fileName;
     st.stationName = buildStationLine(shown, latitude, longitude, fileName);
-    const bool listedBefore = folder.listed(st);
+    chooseNameToWrite(folder, fileName, st);
+    const char* const listing = listingNote(folder, st);
     folder.write(st);
     folder.finish();
     std::printf("%s: %s, %s constituents of bin %d (%.1f m) in knots, flood %g\xC2\xB0, ebb %g\xC2\xB0, Z0 = %.3f%s\n",
                 fileName.c_str(), cp437ToUtf8(shown).c_str(), std::to_string(constants.count()).c_str(), bin,
-                depthOfBin[bin], st.floodAzimuth, st.ebbAzimuth, st.Z0, listedBefore ? "" : ", added to STALIST.T&C");
+                depthOfBin[bin], st.floodAzimuth, st.ebbAzimuth, st.Z0, listing);
     return 0;
 }
 

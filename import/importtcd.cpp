@@ -302,11 +302,7 @@ std::optional<TcdImportSummary> Importer::run() {
         }
         const std::string fileName = fileNameFor(r);
         const std::optional<std::string> name = folder.nameToWrite(fileName);
-        if (!name) {
-            refuse(r, "a file of that name exists (--force replaces it)");
-            continue;
-        }
-        st->dataFileName = *name;
+        st->dataFileName = name ? *name : fileName;
         st->stationName = buildStationLine(fitStationName(stationNameOf(r)), r.latitude, r.longitude, fileName);
         // After the 41 lines: the station's id (STALIST.IDX), and for a
         // subordinate its reference's id and its offsets.
@@ -318,6 +314,16 @@ std::optional<TcdImportSummary> Importer::run() {
                 st->records.emplace_back("REFERENCE", referenceId);
                 st->records.emplace_back("OFFSETS", offsetsRecord(*offsets));
             }
+        }
+        if (!name) {
+            // An unlisted file just like this one is what a stopped import
+            // left: it is listed now.
+            const std::optional<std::string> twin = folder.unlistedTwin(*st, fileName);
+            if (!twin) {
+                refuse(r, "a file of that name exists (--force replaces it)");
+                continue;
+            }
+            st->dataFileName = *twin;
         }
         folder.write(*st);
         ++converted_[std::string(r.isCurrent() ? "current" : "tide") + (r.reference ? " references" : " subordinates")];

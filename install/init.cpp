@@ -127,16 +127,24 @@ int runInit(int argc, char** argv) {
             std::fprintf(stderr, "selko init: cannot read %s\n", f.c_str());
             return 1;
         }
-        // A plain copy, the catalogue left read-only: a failed write
+        // Each copy gets its name only when whole (a temporary renamed into
+        // place): a kill or a full disk leaves no half file that a rerun
+        // would keep as the folder's own and the list would name
+        // (test_install, InitStoppedMidwayLeavesNoHalfFile). A failed write
         // is reported and the list is not written.
-        std::ofstream out(dir / name, std::ios::binary | std::ios::trunc);
-        out.write(bytes->data(), static_cast<std::streamsize>(bytes->size()));
-        out.close();
-        if (!out) {
-            std::fprintf(stderr, "selko init: cannot write %s\n", (dir / name).c_str());
+        try {
+            replaceFileAtomically((dir / name).string(), *bytes, errorPlace::kProgram, ReplaceMode::batch);
+        } catch (const BasicError& e) {
+            std::fprintf(stderr, "selko init: %s\n", e.detail.c_str());
             return 1;
         }
         ++copied;
+    }
+    try {
+        syncFolder(dir, errorPlace::kProgram);
+    } catch (const BasicError& e) {
+        std::fprintf(stderr, "selko init: %s\n", e.detail.c_str());
+        return 1;
     }
     for (const char* name : {"STALIST.T&C", "DEFAULT.TID"}) {
         const auto bytes = readFileBytes(*catalogue / name);

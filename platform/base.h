@@ -247,7 +247,9 @@ std::filesystem::path fileForWriting(const std::string& name);
 std::optional<std::string> readFileBytes(const std::filesystem::path& p);
 // Replaces a file as a whole: a temporary file in the same folder, flushed
 // and synced, then renamed over the old one. On failure the old file is left
-// whole and BasicError (61 or 75) is raised at `place`.
+// whole and BasicError (61 or 75) is raised at `place`. Only a new name or a
+// regular file is replaced; a symlink to a regular file is written through;
+// a device, FIFO, folder or dangling link is refused with error 75.
 // ReplaceMode::batch is for writers of many files at once (the importers):
 // the name is taken exactly as given (the caller has matched the case), the
 // file is not synced on its own, and the caller ends with syncFolder.
@@ -260,8 +262,9 @@ void syncFolder(const std::filesystem::path& dir, int place);
 // the file is as it was. Only a regular file is written (a FIFO is refused,
 // not waited on).
 void appendToFile(const std::string& name, std::string_view contents, int place);
-// Removes the hidden temporary files (".NAME.TID.XXXXXX") that a killed
-// replaceFileAtomically left in `dir`, once they are a few seconds old.
+// Removes the hidden temporary files (".NAME.selko-tmp-XXXXXX", a marker no
+// user file carries) that a killed replaceFileAtomically left in `dir`, once
+// they are a few seconds old.
 void removeStaleTemporaries(const std::filesystem::path& dir);
 
 // Upper-cased first character of an answer ("" when empty).

@@ -79,8 +79,13 @@ int writeAll(int fd, std::string_view contents) {
     raiseError(number, place, "cannot " + what + " " + name + ": " + std::strerror(err));
 }
 
-// The hidden temporary name of a file being replaced: "." + name + "." and
-// six letters or digits. removeStaleTemporaries knows this pattern.
+// The marker in every temporary name: "." + name + kTempMarker + six letters
+// or digits. A user's own hidden file (".BOSTON.TID.backup") never carries
+// it, so removeStaleTemporaries removes only what this program made
+// (test_robustness, StaleTemporariesAreRemoved).
+constexpr std::string_view kTempMarker = ".selko-tmp-";
+
+// The hidden temporary name of a file being replaced.
 std::string temporaryName(const fs::path& dir, const fs::path& target, unsigned salt) {
     static const char kChars[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::string suffix(6, 'A');
@@ -89,7 +94,28 @@ std::string temporaryName(const fs::path& dir, const fs::path& target, unsigned 
         c = kChars[x % 62];
         x = x / 62 + salt * 40503u + 0x9E3779B9u;
     }
-    return (dir / ("." + target.filename().string() + "." + suffix)).string();
+    return (dir / ("." + target.filename().string() + std::string(kTempMarker) + suffix)).string();
+}
+
+// What a replace may rename over: a new name, or a regular file. A symlink
+// to a regular file is written through (the file it names is replaced, the
+// link stays); a device, a FIFO, a folder or a dangling link is refused with
+// error 75, never turned into a regular file (test_robustness,
+// OutputReplacesOnlyRegularFiles).
+fs::path replaceableTarget(const fs::path& p, const std::string& name, int place) {
+    struct stat st {};
+    if (::lstat(p.c_str(), &st) != 0) {
+        if (errno == ENOENT) return p;
+        fileError(place, "write", name, errno);
+    }
+    if (S_ISREG(st.st_mode)) return p;
+    if (S_ISLNK(st.st_mode)) {
+        struct stat to {};
+        std::error_code ec;
+        const fs::path real = fs::canonical(p, ec);
+        if (!ec && ::stat(real.c_str(), &to) == 0 && S_ISREG(to.st_mode)) return real;
+    }
+    raiseError(75, place, "cannot write " + name + ": not a regular file");
 }
 
 }  // namespace
@@ -115,7 +141,8 @@ std::optional<std::string> readFileBytes(const fs::path& p) {
 
 void replaceFileAtomically(const std::string& name, std::string_view contents, int place, ReplaceMode mode) {
     if (name.empty()) raiseError(64, place, "no file name given");
-    const fs::path target = mode == ReplaceMode::batch ? fs::path(name) : fileForWriting(name);
+    const fs::path target =
+        replaceableTarget(mode == ReplaceMode::batch ? fs::path(name) : fileForWriting(name), name, place);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
     // The new contents are written into a file without a name (O_TMPFILE),
     // which a kill cannot leave behind, and get a name only just before the
@@ -148,7 +175,7 @@ void replaceFileAtomically(const std::string& name, std::string_view contents, i
         }
         ::close(fd);
     }
-    std::string tmpl = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
+    std::string tmpl = (dir / ("." + target.filename().string() + std::string(kTempMarker) + "XXXXXX")).string();
     fd = mkstemp(tmpl.data());
     if (fd < 0) fileError(place, "write", name, errno);
     err = writeAll(fd, contents);
@@ -197,21 +224,24 @@ void appendToFile(const std::string& name, std::string_view contents, int place)
 }
 
 void removeStaleTemporaries(const fs::path& dir) {
-    // Only the pattern of temporaryName and mkstemp above, for station files
-    // and DEFAULT.TID, and only files a few seconds old: a temporary of a
-    // second copy of the program that is being written right now stays
-    // (test_robustness, StaleTemporariesAreRemoved).
+    // Only names temporaryName and the mkstemp template above make:
+    // "." NAME ".selko-tmp-" and six letters or digits, and only files a few
+    // seconds old: a temporary of a second copy of the program that is being
+    // written right now stays. Hidden files without the marker are the
+    // user's, whatever they look like (test_robustness,
+    // StaleTemporariesAreRemoved).
     std::error_code ec;
     const auto now = fs::file_time_type::clock::now();
+    const size_t tail = kTempMarker.size() + 6;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string n = it->path().filename().string();
-        if (n.size() < 1 + 5 + 7 || n[0] != '.' || n[n.size() - 7] != '.') continue;
+        if (n.size() < 2 + tail || n[0] != '.' || n.compare(n.size() - tail, kTempMarker.size(), kTempMarker) != 0)
+            continue;
         bool plain = true;
         for (char c : n.substr(n.size() - 6)) plain = plain && std::isalnum(static_cast<unsigned char>(c));
-        const std::string ext = upperCase(n.substr(n.size() - 11, 4));
-        if (!plain || (ext != ".TID" && ext != ".CUR")) continue;
+        if (!plain) continue;
         std::error_code e2;
-        if (!it->is_regular_file(e2)) continue;
+        if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
         const auto written = it->last_write_time(e2);
         if (e2 || now - written < std::chrono::seconds(5)) continue;
         fs::remove(it->path(), e2);
@@ -219,6 +249,44 @@ void removeStaleTemporaries(const fs::path& dir) {
 }
 
 // ---------------------------------------------------------------------------
+
+namespace {
+
+// The printed output goes to a regular file, a new name or a character
+// device (a printer's device node, /dev/full in
+// test_reports PrinterFaultIsReportedUnderTheTable) only: a FIFO with no
+// reader would stop the program at the first print, and a folder, socket or
+// block device is no printer. Opened without blocking and checked; error 75
+// otherwise (test_robustness, PrinterOutputIsNeverAFifo).
+int openPrinterTarget(const fs::path& p) {
+    const int fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0) return -1;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !(S_ISREG(st.st_mode) || S_ISCHR(st.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::FILE* openPrintedFile(const std::string& name, const std::string& what) {
+    const int fd = openPrinterTarget(fileForWriting(name));
+    if (fd < 0 && (errno == EINVAL || errno == ENXIO))
+        raiseError(75, errorPlace::kPrinterOpen,
+                   "cannot open " + what + " " + name + ": not a file or a printer device");
+    if (fd < 0) fileError(errorPlace::kPrinterOpen, "open " + what, name, errno);
+    std::FILE* f = ::fdopen(fd, "ab");
+    if (!f) {
+        const int err = errno;
+        ::close(fd);
+        fileError(errorPlace::kPrinterOpen, "open " + what, name, err);
+    }
+    return f;
+}
+
+}  // namespace
 
 PrintedOutput::~PrintedOutput() {
     try {
@@ -242,9 +310,8 @@ void PrintedOutput::open(const std::string& name) {
     }
     setWidth(0);
     if (name.empty()) raiseError(64, errorPlace::kPrinterOpen, "no file name given for the printed output");
-    file_ = std::fopen(fileForWriting(name).c_str(), "ab");
+    file_ = openPrintedFile(name, "printed-output file");
     pipe_ = false;
-    if (!file_) fileError(errorPlace::kPrinterOpen, "open printed-output file", name, errno);
     std::setvbuf(file_, nullptr, _IONBF, 0);  // buffer_ is the one buffer
 }
 
@@ -258,9 +325,8 @@ void PrintedOutput::openPrinter() {
         pipe_ = true;
         if (!file_) raiseError(57, errorPlace::kPrinterOpen, "cannot start printer command " + target.substr(1));
     } else {
-        file_ = std::fopen(fileForWriting(target).c_str(), "ab");
+        file_ = openPrintedFile(target, "printer file");
         pipe_ = false;
-        if (!file_) fileError(errorPlace::kPrinterOpen, "open printer file", target, errno);
     }
     std::setvbuf(file_, nullptr, _IONBF, 0);  // buffer_ is the one buffer
 }

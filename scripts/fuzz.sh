@@ -12,7 +12,7 @@ top="$(pwd)"  # the targets change their folder: every path given to them is abs
 seconds="${1:-60}"
 shift || true
 targets=("$@")
-[ ${#targets[@]} -eq 0 ] && targets=(fuzz_station_reader fuzz_dialogue fuzz_import_noaa)
+[ ${#targets[@]} -eq 0 ] && targets=(fuzz_station_reader fuzz_dialogue fuzz_import_noaa fuzz_predict_request fuzz_tcd_reader)
 
 cmake -S . -B build-fuzz -DSELKO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DSELKO_WERROR="${SELKO_WERROR:-OFF}" >/dev/null

@@ -5,6 +5,7 @@
 // one picture against a stored reference PNG.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -238,6 +239,37 @@ TEST_F(GraphTest, RefusesWhatItCannotDrawAndWritesNothing) {
     EXPECT_EQ(broken.status, 1);
     EXPECT_NE(broken.err.find("BROKEN.TID, line 3"), std::string::npos) << broken.err;
     EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+}
+
+TEST_F(GraphTest, ReplacesOnlyARegularFileOrANewName) {
+    // Each output name is taken by something that is no regular file: the
+    // picture is refused (exit 1, a message) and the thing stays what it was.
+    ASSERT_EQ(::mkfifo((dir_ / "fifo.png").c_str(), 0644), 0);
+    fs::create_symlink("/dev/null", dir_ / "device.png");
+    fs::create_symlink(dir_ / "nowhere" / "x.png", dir_ / "dangling.png");
+    fs::create_directory(dir_ / "folder.png");
+    const std::vector<std::pair<std::string, fs::file_type>> refused = {
+        {"fifo.png", fs::file_type::fifo},
+        {"device.png", fs::file_type::symlink},
+        {"dangling.png", fs::file_type::symlink},
+        {"folder.png", fs::file_type::directory},
+    };
+    for (const auto& [name, type] : refused) {
+        const CommandResult r = runGraphCommand(dir_, {"9414290.TID", "--from", "2026-08-15", "-o", name});
+        EXPECT_EQ(r.status, 1) << name;
+        EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << name << ": " << r.err;
+        EXPECT_EQ(fs::symlink_status(dir_ / name).type(), type) << name;
+    }
+    EXPECT_EQ(fs::read_symlink(dir_ / "device.png"), "/dev/null");
+
+    // A link to a regular file is written through: the file gets the
+    // picture, the link stays a link.
+    writeFile(dir_ / "real.png", "old");
+    fs::create_symlink("real.png", dir_ / "link.png");
+    const CommandResult r = runGraphCommand(dir_, {"9414290.TID", "--from", "2026-08-15", "-o", "link.png"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(fs::is_symlink(dir_ / "link.png"));
+    EXPECT_EQ(readFile(dir_ / "real.png").substr(1, 3), "PNG");
 }
 
 // ---- the events ------------------------------------------------------------

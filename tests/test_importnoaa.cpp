@@ -363,6 +363,83 @@ TEST(ImportNoaa, ReplacesAStationFileOnlyWithForce) {
     EXPECT_EQ(readFile(work / "STALIST.T&C"), list);
 }
 
+TEST(ImportNoaa, ForcedReplaceKeepsOneListLine) {
+    // The station renamed at its source: --force replaces the file and its
+    // list line in place; the other stations' lines stay as they were, in
+    // their order, and a stale second line for that file goes too.
+    TempDirs dirs;
+    Fixture f;
+    const fs::path src = f.write(dirs), work = dirs.make("noaa-work");
+    const std::string before =
+        "\"OTHER PLACE------------------------------ 42\xF8"
+        "00.0'N 070\xF8"
+        "00.0'W--(OTHER.TID   )\"\r\n";
+    writeFile(work / "STALIST.T&C", before);
+    ASSERT_EQ(runImport(work, {src.string()}).status, 0);
+    const auto first = linesOf(readFile(work / "STALIST.T&C"));
+    ASSERT_EQ(first.size(), 2u);
+    // An earlier run's duplicate of that file's line.
+    writeFile(work / "STALIST.T&C", readFile(work / "STALIST.T&C") + first[1] + "\r\n" + before);
+
+    Fixture renamed;
+    renamed.name = "Boston Harbor";
+    const fs::path src2 = renamed.write(dirs);
+    const Outcome o = runImport(work, {"--force", src2.string()});
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("its line in STALIST.T&C replaced"), std::string::npos) << o.out;
+    const auto lines = linesOf(readFile(work / "STALIST.T&C"));
+    ASSERT_EQ(lines.size(), 3u) << readFile(work / "STALIST.T&C");
+    EXPECT_EQ(lines[0] + "\r\n", before);
+    EXPECT_EQ(lines[1].substr(0, 15), "\"BOSTON HARBOR,");
+    EXPECT_NE(lines[1].find("(8443970.TID"), std::string::npos) << lines[1];
+    EXPECT_EQ(lines[2] + "\r\n", before);
+}
+
+TEST(ImportNoaa, StoppedImportIsListedByTheRerun) {
+    // A stop between the data file and its list line leaves the file
+    // unlisted: the rerun, without --force, lists it, since the file holds
+    // exactly what it would write. An unlisted file that differs is still
+    // the user's and is refused.
+    TempDirs dirs;
+    Fixture f;
+    const fs::path src = f.write(dirs), work = dirs.make("noaa-work");
+    ASSERT_EQ(runImport(work, {src.string()}).status, 0);
+    const std::string list = readFile(work / "STALIST.T&C");
+    const std::string data = readFile(work / "8443970.TID");
+    fs::remove(work / "STALIST.T&C");
+
+    const Outcome rerun = runImport(work, {src.string()});
+    EXPECT_EQ(rerun.status, 0) << rerun.err;
+    EXPECT_NE(rerun.out.find("added to STALIST.T&C"), std::string::npos) << rerun.out;
+    EXPECT_EQ(readFile(work / "STALIST.T&C"), list);
+    EXPECT_EQ(readFile(work / "8443970.TID"), data);
+
+    fs::remove(work / "STALIST.T&C");
+    writeFile(work / "8443970.TID", data + "MINE\r\n");
+    const Outcome refused = runImport(work, {src.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.err.find("--force"), std::string::npos) << refused.err;
+    EXPECT_EQ(readFile(work / "8443970.TID"), data + "MINE\r\n");
+    EXPECT_FALSE(fs::exists(work / "STALIST.T&C"));
+}
+
+TEST(ImportNoaa, RefusesTheProgramsOwnNames) {
+    // Ids that name the program's own files are refused, --force or not: the
+    // dialogue's DEFAULT.TID stays, and nothing is listed.
+    TempDirs dirs;
+    for (const std::string id : {"DEFAULT", "default", "Stalist", "LPT1"}) {
+        Fixture f;
+        f.id = id;
+        const fs::path src = f.write(dirs), work = dirs.make("noaa-work");
+        writeFile(work / "DEFAULT.TID", "MINE");
+        const Outcome o = runImport(work, {"--force", src.string()});
+        EXPECT_EQ(o.status, 1) << id;
+        EXPECT_NE(o.err.find("program's own file"), std::string::npos) << id << ": " << o.err;
+        EXPECT_EQ(readFile(work / "DEFAULT.TID"), "MINE") << id;
+        EXPECT_EQ(filesIn(work), std::vector<std::string>{"DEFAULT.TID"}) << id;
+    }
+}
+
 TEST(ImportNoaa, CommandLineErrors) {
     TempDirs dirs;
     const fs::path work = dirs.make("noaa-work");

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <regex>
@@ -578,6 +580,54 @@ TEST(TcdImportErrors, DamagedOrMissingDatabaseWritesNothing) {
     fs::remove_all(dir);
 }
 
+// The header's CRC-32 (the common polynomial, reflected), which libtcd
+// checks before anything else: a damaged count must come with a good sum to
+// reach the reading.
+uint32_t crc32Of(const std::string& bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+TEST(TcdImportErrors, DamagedHeaderIsRefused) {
+    // Each count made absurd, its header sum made right again. libtcd trusts
+    // them: it ended the program itself (exit status 255, "Allocating tide
+    // index"), crashed, or read without end. The importer checks them against
+    // the file's size first: exit 1, a message, nothing written. The
+    // timeout fails a hang.
+    const std::string whole = readFile(kDefaultTcdFile);
+    ASSERT_GT(whole.size(), 4100u);
+    ASSERT_EQ(crc32Of(whole.substr(0, 4096)), (uint32_t(uint8_t(whole[4096])) << 24) |
+                                                  (uint32_t(uint8_t(whole[4097])) << 16) |
+                                                  (uint32_t(uint8_t(whole[4098])) << 8) | uint8_t(whole[4099]));
+    const fs::path dir = makeTempDir("import-tcd-bad");
+    fs::create_directories(dir / "work");
+    for (const char* key : {"NUMBER OF RECORDS", "CONSTITUENTS", "NUMBER OF YEARS", "TZFILE SIZE"}) {
+        const std::string tag = std::string("[") + key + "] = ";
+        std::string header = whole.substr(0, 4096);
+        const size_t at = header.find(tag);
+        ASSERT_NE(at, std::string::npos) << key;
+        const size_t end = header.find('\n', at);
+        header.replace(at + tag.size(), end - at - tag.size(), "2000000000");
+        header.resize(4096, '\0');
+        const uint32_t crc = crc32Of(header);
+        std::string damaged = header;
+        for (int shift : {24, 16, 8, 0}) damaged += static_cast<char>((crc >> shift) & 0xFF);
+        damaged += whole.substr(4100);
+        writeFile(dir / "damaged.tcd", damaged);
+        const std::string cmd = "cd '" + (dir / "work").string() + "' && timeout 120 '" + SELKO_BINARY +
+                                "' import-tcd ../damaged.tcd >/dev/null 2>../err";
+        const int rc = std::system(cmd.c_str());
+        EXPECT_EQ(WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, 1) << key;
+        EXPECT_NE(readFile(dir / "err").find("damaged"), std::string::npos) << key << ": " << readFile(dir / "err");
+        EXPECT_EQ(std::distance(fs::directory_iterator(dir / "work"), fs::directory_iterator()), 0) << key;
+    }
+    fs::remove_all(dir);
+}
+
 }  // namespace
 }  // namespace selko::test
 
@@ -602,6 +652,34 @@ TEST(TcdImportAgain, ExistingFilesAreKeptUnlessForced) {
     const CommandResult forced = runCommand(dir, args + " --force");
     EXPECT_EQ(forced.status, 0);
     EXPECT_EQ(readStationData(readFile(dir / "9414290.TID"), "9414290.TID").timeZone, "America/Los_Angeles");
+    EXPECT_EQ(readFile(dir / "STALIST.T&C"), list);
+    fs::remove_all(dir);
+}
+
+// A forced import over a file listed under another line (renamed by hand,
+// or by an older database) replaces that line: one line per file, the
+// import's, where the old one stood. A stopped run's unlisted file that is
+// just what the import writes is listed without --force.
+TEST(TcdImportAgain, ForcedReplaceKeepsOneLinePerFileAndAStoppedRunIsListed) {
+    const fs::path dir = makeTempDir("import-tcd-again");
+    const std::string args = "import-tcd --type reference --name 9414290";
+    ASSERT_EQ(runCommand(dir, args).status, 0);
+    const std::string list = readFile(dir / "STALIST.T&C");
+    const std::string other =
+        "\"OTHER PLACE------------------------------ 42\xF8"
+        "00.0'N 070\xF8"
+        "00.0'W--(OTHER.TID   )\"\r\n";
+    std::string renamed = list;
+    renamed.replace(1, 4, "XXXX");
+    writeFile(dir / "STALIST.T&C", other + renamed + other);
+    const CommandResult forced = runCommand(dir, args + " --force");
+    EXPECT_EQ(forced.status, 0);
+    EXPECT_EQ(readFile(dir / "STALIST.T&C"), other + list + other);
+
+    fs::remove(dir / "STALIST.T&C");
+    const CommandResult rerun = runCommand(dir, args);
+    EXPECT_EQ(rerun.status, 0);
+    EXPECT_EQ(parseSummary(rerun.out).converted.at("tide references"), 1) << rerun.out;
     EXPECT_EQ(readFile(dir / "STALIST.T&C"), list);
     fs::remove_all(dir);
 }

@@ -141,6 +141,32 @@ TEST_F(Installed, InitThenTheProgramInAFolderOfTheUsersOwn) {
     EXPECT_EQ(readFile(mine / "9447130.TID"), "my own copy");
 }
 
+TEST_F(Installed, InitStoppedMidwayLeavesNoHalfFile) {
+    // A file size limit smaller than a station file stops init at its first
+    // copy, as a full disk would: no station file is left half written
+    // (which a rerun would keep as the folder's own and list), and no list.
+    // The rerun then makes the whole folder.
+    const fs::path mine = work_ / "stopped";
+    const fs::path catalogue = prefix_ / "share/selko/stations";
+    Shell r = sh("prlimit --fsize=1100 '" + selko_.string() + "' init '" + mine.string() + "' </dev/null", work_);
+    EXPECT_NE(r.status, 0) << r.out;
+    EXPECT_FALSE(fs::exists(mine / "STALIST.T&C"));
+    auto sameAsCatalogue = [&](const char* when) {
+        size_t n = 0;
+        for (const auto& e : fs::directory_iterator(mine)) {
+            const std::string name = e.path().filename().string();
+            if (name[0] == '.') continue;
+            ++n;
+            EXPECT_EQ(readFile(e.path()), readFile(catalogue / name)) << when << ": " << name;
+        }
+        return n;
+    };
+    sameAsCatalogue("stopped");
+    r = run("init '" + mine.string() + "'");
+    ASSERT_EQ(r.status, 0) << r.out;
+    EXPECT_GT(sameAsCatalogue("rerun"), 8000u);
+}
+
 TEST_F(Installed, EmptyFolderAndBadDirectory) {
     // Started in an empty folder the program shows what it always showed.
     const fs::path empty = work_ / "empty";

@@ -187,19 +187,82 @@ TEST(Robustness, FifoIsNotAStationList) {
     EXPECT_EQ(r.rows()[3], "STALIST.T&C FILE MISSING");
 }
 
+TEST(Robustness, PrinterOutputIsNeverAFifo) {
+    // A FIFO as the printed output (the printer file by default or named by
+    // SELKO_PRINTER, and a file named in menu J) is refused with error 75 at
+    // the first print instead of stopping the program; the timeout fails a
+    // hang. A regular file, a new name or a device still takes the output.
+    struct Case {
+        std::string what, printer, keys, env;
+    };
+    const std::vector<Case> cases = {
+        {"LPT1.PRN", "LPT1.PRN", kPassTitle + "Y\r \rQ\r", ""},
+        {"SELKO_PRINTER", "out.prn", kPassTitle + "Y\r \rQ\r", "SELKO_PRINTER=out.prn"},
+        {"menu J", "MENUJ.TXT", kPassTitle + "N\r \rJ\rF\rMENUJ.TXT\rQ\r", ""},
+    };
+    for (const Case& c : cases) {
+        auto dir = makeTempDir("robust");
+        writeFile(dir / "DEFAULT.TID", smallTideStation(kLine));
+        ASSERT_EQ(::mkfifo((dir / c.printer).c_str(), 0644), 0);
+        std::vector<std::string> env = {"timeout 60"};
+        if (!c.env.empty()) env.insert(env.begin(), c.env);
+        auto r = runSelko(dir, c.keys, {"--today", "2026-12-13"}, env);
+        EXPECT_EQ(r.status, 1) << c.what << "\n" << r.screen;
+        EXPECT_TRUE(showsError(r, 75)) << c.what << "\n" << r.screen;
+        EXPECT_EQ(fs::symlink_status(dir / c.printer).type(), fs::file_type::fifo) << c.what;
+    }
+}
+
+TEST(Robustness, OutputReplacesOnlyRegularFiles) {
+    // The one place that replaces files (DEFAULT.TID, station files, the
+    // pictures): a new name or a regular file is replaced, a link to a
+    // regular file is written through, anything else is error 75 and stays.
+    auto dir = makeTempDir("robust");
+    ASSERT_EQ(::mkfifo((dir / "FIFO.TID").c_str(), 0644), 0);
+    fs::create_directory(dir / "FOLDER.TID");
+    fs::create_symlink("/dev/null", dir / "DEVICE.TID");
+    fs::create_symlink(dir / "none" / "X.TID", dir / "DANGLING.TID");
+    for (const char* name : {"FIFO.TID", "FOLDER.TID", "DEVICE.TID", "DANGLING.TID"}) {
+        const auto before = fs::symlink_status(dir / name).type();
+        try {
+            replaceFileAtomically((dir / name).string(), "new", errorPlace::kProgram);
+            ADD_FAILURE() << name << " was replaced";
+        } catch (const BasicError& e) {
+            EXPECT_EQ(e.number, 75) << name;
+        }
+        EXPECT_EQ(fs::symlink_status(dir / name).type(), before) << name;
+    }
+    writeFile(dir / "REAL.TID", "old");
+    fs::create_symlink("REAL.TID", dir / "LINK.TID");
+    replaceFileAtomically((dir / "LINK.TID").string(), "new", errorPlace::kProgram);
+    EXPECT_TRUE(fs::is_symlink(dir / "LINK.TID"));
+    EXPECT_EQ(readFile(dir / "REAL.TID"), "new");
+    replaceFileAtomically((dir / "NEW.TID").string(), "made", errorPlace::kProgram);
+    EXPECT_EQ(readFile(dir / "NEW.TID"), "made");
+    replaceFileAtomically((dir / "NEW.TID").string(), "again", errorPlace::kProgram);
+    EXPECT_EQ(readFile(dir / "NEW.TID"), "again");
+    // No temporary is left beside them.
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_NE(e.path().filename().string()[0], '.') << e.path();
+}
+
 TEST(Robustness, StaleTemporariesAreRemoved) {
     auto dir = makeTempDir("robust");
     const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(10);
-    const std::vector<std::string> stale = {".DEFAULT.TID.Ab12Cd", ".boston.tid.XyZ123", ".NEW.CUR.000000"};
-    const std::vector<std::string> kept = {".DEFAULT.TID.bak", ".notes.txt.Ab12Cd", "DEFAULT.TID.Ab12Cd",
-                                           ".FRESH.TID.Ab12Cd"};
+    // Only names with the program's own marker go; hidden files of the user
+    // stay, also those that look like a name plus six letters
+    // (".BOSTON.TID.backup", ".DEFAULT.TID.Ab12Cd").
+    const std::vector<std::string> stale = {".DEFAULT.TID.selko-tmp-Ab12Cd", ".boston.tid.selko-tmp-XyZ123",
+                                            ".NEW.CUR.selko-tmp-000000", ".plot.png.selko-tmp-a1B2c3"};
+    const std::vector<std::string> kept = {
+        ".DEFAULT.TID.bak",    ".notes.txt.Ab12Cd",      "DEFAULT.TID.Ab12Cd",     ".BOSTON.TID.backup",
+        ".DEFAULT.TID.Ab12Cd", ".X.TID.selko-tmp-Ab12C", "X.TID.selko-tmp-Ab12Cd", ".FRESH.TID.selko-tmp-Ab12Cd"};
     for (const auto& n : stale) {
         writeFile(dir / n, "x");
         fs::last_write_time(dir / n, old);
     }
     for (const auto& n : kept) {
         writeFile(dir / n, "x");
-        if (n != ".FRESH.TID.Ab12Cd") fs::last_write_time(dir / n, old);
+        if (n != ".FRESH.TID.selko-tmp-Ab12Cd") fs::last_write_time(dir / n, old);
     }
     auto r = runSelko(dir, kPassTitle + " Q\r");
     EXPECT_EQ(r.status, 0);

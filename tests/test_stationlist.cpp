@@ -1,10 +1,12 @@
 // The station list browser, driven through menu E of the real program.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "SELKOX/selkox.h"
 #include "tests/driver.h"
 
 using namespace selko::test;
@@ -180,3 +182,45 @@ TEST(StationList, FindShowsOnlyTheLinesContainingTheText) {
         EXPECT_EQ(rows[25], kHintRow);
     }
 }
+
+namespace {
+
+// The browser's list held between visits: read again only when the file
+// changed. The file's bytes are changed behind its back with the same size
+// and modification time: the list held is still the old one, which shows it
+// was not read again; a new modification time shows the new lines.
+TEST(StationListCache, UnchangedListIsReadOnce) {
+    const auto dir = makeTempDir("browser-cache");
+    const auto old = std::filesystem::current_path();
+    std::filesystem::current_path(dir);
+    const auto list = dir / "STALIST.T&C";
+    writeFile(list, "\"" + stationValue(1) + "\"\r\n");
+    const auto written = std::filesystem::last_write_time(list);
+
+    const auto first = selko::browsedStationList();
+    ASSERT_TRUE(first);
+    ASSERT_EQ(first->size(), 1u);
+    EXPECT_EQ((*first)[0].fileName, "H01.TID");
+
+    writeFile(list, "\"" + stationValue(2) + "\"\r\n");  // same size
+    std::filesystem::last_write_time(list, written);
+    const auto again = selko::browsedStationList();
+    EXPECT_EQ(again.get(), first.get());
+    EXPECT_EQ((*again)[0].fileName, "H01.TID");
+
+    std::filesystem::last_write_time(list, written + std::chrono::seconds(2));
+    const auto changed = selko::browsedStationList();
+    ASSERT_TRUE(changed);
+    EXPECT_EQ((*changed)[0].fileName, "H02.TID");
+
+    // A longer list at the same time is read too (its size changed).
+    writeFile(list, "\"" + stationValue(2) + "\"\r\n\"" + stationValue(3) + "\"\r\n");
+    std::filesystem::last_write_time(list, written + std::chrono::seconds(2));
+    EXPECT_EQ(selko::browsedStationList()->size(), 2u);
+
+    std::filesystem::remove(list);
+    EXPECT_FALSE(selko::browsedStationList());
+    std::filesystem::current_path(old);
+}
+
+}  // namespace
