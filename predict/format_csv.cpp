@@ -35,6 +35,9 @@ public:
         const bool events = r_.what == What::Events || r_.what == What::Level;
         const std::string lead = csvField(s.station.dataFileName) + "," + csvField(s.station.name) + ",";
         std::string b;
+        // A record is the lead and at most about 50 bytes more: one
+        // allocation for the station instead of a copy at every doubling.
+        b.reserve(s.rows.size() * (lead.size() + 56));
         for (const Row& row : s.rows) {
             b += lead;
             b += s.clock.stamp(row.second).iso;

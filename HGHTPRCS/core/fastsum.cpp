@@ -40,6 +40,7 @@ FastHarmonicSum::FastHarmonicSum(const ConstituentFactors& factors) {
     slots_ = (count_ + 3) / 4 * 4;
 }
 
+SELKO_VECTOR_CLONES
 void FastHarmonicSum::evaluate(double Z0, int KTIDTYP, double t, double result[4], Phasors& phasors) const {
     alignas(16) double c[kSlots], s[kSlots];
     const int slots = slots_;
