@@ -163,6 +163,7 @@ public:
 private:
     int count_ = 0;           // summed constituents
     int slots_ = 0;           // count_ up to a multiple of 4: the loops' length
+    int terms_ = 0;           // the last term of the factors (37 and the extras)
     int index_[kSlots] = {};  // the term in each slot
     alignas(16) double speed_[kSlots] = {};
     alignas(16) double phase_[kSlots] = {};
