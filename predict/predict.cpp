@@ -97,7 +97,7 @@ int runAll(const Request& r, const RowWriter& writer, Document& doc, Stdout& out
     // Batches in list order, each computed on two threads and written in
     // order: the output is the same as one thread's, and memory stays bounded
     // by the batch's output (a station-year of events is about 150 kB of CSV:
-    // 16 of them keep the whole catalogue's run under 16 MB,
+    // 8 of them keep the whole catalogue's run under 16 MB,
     // bench/bench_predict.cpp BM_predictAllYear).
     constexpr size_t kBatch = 8;
     for (size_t begin = 0; begin < files.size() && !out.failed(); begin += kBatch) {
