@@ -13,6 +13,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "SELKOX/selkox.h"
@@ -54,12 +55,28 @@ fs::path copyFolder(const fs::path& from, const std::string& tag) {
     return dir;
 }
 
+// The copies, made once for all the runs of a benchmark (Google Benchmark
+// calls it several times) and removed when the program ends.
+struct Copies {
+    std::map<std::string, fs::path> dirs;
+    const fs::path& of(const fs::path& source, const std::string& tag) {
+        auto it = dirs.find(tag);
+        if (it == dirs.end()) it = dirs.emplace(tag, copyFolder(source, tag)).first;
+        return it->second;
+    }
+    ~Copies() {
+        std::error_code ec;
+        for (const auto& [tag, dir] : dirs) fs::remove_all(dir, ec);
+    }
+};
+
 void menuA480(benchmark::State& st, const fs::path& source, const std::string& tag) {
     if (!fs::exists(source / "DEFAULT.TID")) {
         st.SkipWithError(("no station folder at " + source.string()).c_str());
         return;
     }
-    const fs::path dir = copyFolder(source, tag);
+    static Copies copies;
+    const fs::path dir = copies.of(source, tag);
     const fs::path home = fs::current_path();
     fs::current_path(dir);
     ScriptedKeys keys;
@@ -94,7 +111,6 @@ void menuA480(benchmark::State& st, const fs::path& source, const std::string& t
         std::distance(fs::directory_iterator("."), fs::directory_iterator{}));
     console().keys = nullptr;
     fs::current_path(home);
-    fs::remove_all(dir);
 }
 
 void BM_menuA480Catalogue(benchmark::State& st) { menuA480(st, SELKO_CATALOGUE_DIR, "catalogue"); }
