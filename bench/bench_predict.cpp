@@ -3,8 +3,11 @@
 // most 15 s; the figure is reported as the benchmark's time).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -106,6 +109,59 @@ void BM_predictAllYear5000(benchmark::State& st) {
     st.counters["stations"] = count;
 }
 BENCHMARK(BM_predictAllYear5000)->Arg(5000)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+
+// predict --all for a year over the whole catalogue (build/stations, about
+// 8,650 stations), as a user runs it: the program itself in its own process,
+// its output to a file. Goals: at most 2 ms of CPU (both threads, user and
+// system) per station-year and at most 16 MB peak memory, read from the
+// process's own resource usage (counters cpuMsPerStationYear, peakMB); the
+// time is the wall clock of the whole run. outputBytes must stay what it is:
+// the output is the same byte for byte (tests/test_predict.cpp).
+void BM_predictAllYear(benchmark::State& st) {
+    const fs::path catalogue = SELKO_CATALOGUE_DIR;
+    std::error_code ec;
+    if (!fs::is_regular_file(catalogue / "STALIST.T&C", ec)) {
+        st.SkipWithError("no catalogue (build/stations)");
+        return;
+    }
+    size_t stations = 0;
+    {
+        std::istringstream lines(readAll(catalogue / "STALIST.T&C"));
+        for (std::string line; std::getline(lines, line);) stations += line.find("--(") != std::string::npos;
+    }
+    const fs::path out = fs::temp_directory_path() / ("selko-bench-all-" + std::to_string(::getpid()) + ".csv");
+    double cpuSeconds = 0, peakKb = 0;
+    for (auto _ : st) {
+        const auto start = std::chrono::steady_clock::now();
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            const int null = ::open("/dev/null", O_WRONLY);
+            if (fd < 0 || null < 0 || ::dup2(fd, 1) < 0 || ::dup2(null, 2) < 0 || ::chdir(catalogue.c_str()) != 0)
+                ::_exit(127);
+            ::execl(SELKO_BINARY, SELKO_BINARY, "predict", "--all", "--from", "2026-01-01", "--to", "2026-12-31",
+                    "--format", "csv", static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        int status = 0;
+        struct rusage usage {};
+        if (child < 0 || ::wait4(child, &status, 0, &usage) != child || !WIFEXITED(status) ||
+            WEXITSTATUS(status) == 127) {
+            st.SkipWithError("selko predict --all could not be run");
+            break;
+        }
+        st.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        cpuSeconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                     static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+        peakKb = static_cast<double>(usage.ru_maxrss);
+    }
+    st.counters["stations"] = static_cast<double>(stations);
+    st.counters["cpuMsPerStationYear"] = stations ? cpuSeconds * 1000 / static_cast<double>(stations) : 0;
+    st.counters["peakMB"] = peakKb / 1024;
+    st.counters["outputBytes"] = static_cast<double>(fs::file_size(out, ec));
+    fs::remove(out, ec);
+}
+BENCHMARK(BM_predictAllYear)->Iterations(2)->UseManualTime()->Unit(benchmark::kSecond);
 
 // A subordinate station-year of events against its reference's (goal: at
 // most 1.5 times): Boston (arg 0) and the current at the Golden Gate,

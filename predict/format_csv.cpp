@@ -35,15 +35,25 @@ public:
         const bool events = r_.what == What::Events || r_.what == What::Level;
         const std::string lead = csvField(s.station.dataFileName) + "," + csvField(s.station.name) + ",";
         std::string b;
+        // A record is the lead and at most about 50 bytes more: one
+        // allocation for the station instead of a copy at every doubling.
+        b.reserve(s.rows.size() * (lead.size() + 56));
         for (const Row& row : s.rows) {
             b += lead;
             b += s.clock.stamp(row.second).iso;
             b += ',';
-            if (events && isSkyEvent(*row.kind))
-                b += std::string(eventToken(*row.kind)) + ",,";
-            else if (events)
-                b += std::string(eventToken(*row.kind)) + "," + fixed(row.at.value, 3) + "," + units.value;
-            else if (r_.what == What::Every)
+            // Appended piece by piece: no temporary strings in the loop that
+            // --all runs for every event of every station.
+            if (events && isSkyEvent(*row.kind)) {
+                b += eventToken(*row.kind);
+                b += ",,";
+            } else if (events) {
+                b += eventToken(*row.kind);
+                b += ',';
+                b += fixed(row.at.value, 3);
+                b += ',';
+                b += units.value;
+            } else if (r_.what == What::Every)
                 b += fixed(row.at.value, 3) + "," + fixed(row.at.rate, 3) + "," + units.value + "," + units.rate;
             else
                 b += fixed(row.at.value, 3) + "," + fixed(row.at.rate, 3) + "," + fixed(row.at.acceleration, 4) + "," +

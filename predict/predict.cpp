@@ -87,13 +87,19 @@ int runAll(const Request& r, const RowWriter& writer, Document& doc, Stdout& out
     for (const ListedStation& s : *list)
         if (!s.fileName.empty()) files.push_back(s.fileName);
     if (files.empty()) throw UsageError{"STALIST.T&C names no station files"};
+    // The list's lines are not needed any more: their memory serves the
+    // stations' rows (peak memory, bench/bench_predict.cpp BM_predictAllYear).
+    list.reset();
 
     int status = 0;
     // The subordinates' references, each read once for the whole run.
     const ReferenceFinder references;
     // Batches in list order, each computed on two threads and written in
-    // order: the output is the same as one thread's, and memory stays bounded.
-    constexpr size_t kBatch = 64;
+    // order: the output is the same as one thread's, and memory stays bounded
+    // by the batch's output (a station-year of events is about 150 kB of CSV:
+    // 8 of them keep the whole catalogue's run under 16 MB,
+    // bench/bench_predict.cpp BM_predictAllYear).
+    constexpr size_t kBatch = 8;
     for (size_t begin = 0; begin < files.size() && !out.failed(); begin += kBatch) {
         const size_t end = std::min(files.size(), begin + kBatch);
         std::vector<Part> parts(end - begin);

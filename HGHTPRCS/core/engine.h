@@ -125,6 +125,21 @@ struct SeriesValue {
     double high = 0;
 };
 
+// The hot loops over constituents (FastHarmonicSum::evaluate,
+// FixedStepEvaluator::advance and rate) are compiled also for the wider
+// vector lanes of AVX2 and AVX-512, the processor's best chosen at load time.
+// Each clone does the same operations in the same order, lane by lane, and
+// none fuses a multiply and an add (no clone enables FMA, and their files are
+// built with -ffp-contract=off), so all give the same bits: the search's
+// results and `selko predict`'s output do not depend on the processor
+// (tests/test_search.cpp, tests/test_fixedstep.cpp, tests/test_predict.cpp).
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && defined(__linux__) && \
+    !defined(__SANITIZE_ADDRESS__)
+#define SELKO_VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define SELKO_VECTOR_CLONES
+#endif
+
 // The harmonic sum of evaluateHeightCore with polynomialSinCos in place of
 // the library's sine and cosine, over the summed constituents packed into
 // fixed slots so that the compiler runs it in vector lanes: several times
@@ -148,6 +163,7 @@ public:
 private:
     int count_ = 0;           // summed constituents
     int slots_ = 0;           // count_ up to a multiple of 4: the loops' length
+    int terms_ = 0;           // the last term of the factors (37 and the extras)
     int index_[kSlots] = {};  // the term in each slot
     alignas(16) double speed_[kSlots] = {};
     alignas(16) double phase_[kSlots] = {};

@@ -1,5 +1,6 @@
 // The harmonic sum by polynomialSinCos over constituents packed in fixed
 // slots. Pure computation on its arguments. Tests: tests/test_search.cpp.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 
@@ -38,8 +39,10 @@ FastHarmonicSum::FastHarmonicSum(const ConstituentFactors& factors) {
         ++count_;
     }
     slots_ = (count_ + 3) / 4 * 4;
+    terms_ = kConstituents + static_cast<int>(factors.extras.size());
 }
 
+SELKO_VECTOR_CLONES
 void FastHarmonicSum::evaluate(double Z0, int KTIDTYP, double t, double result[4], Phasors& phasors) const {
     alignas(16) double c[kSlots], s[kSlots];
     const int slots = slots_;
@@ -63,8 +66,11 @@ void FastHarmonicSum::evaluate(double Z0, int KTIDTYP, double t, double result[4
 }
 
 void FastHarmonicSum::scatter(const Phasors& phasors, TermArray& cosA, TermArray& sinA) const {
-    cosA.fill(0);
-    sinA.fill(0);
+    // Up to the last of the factors' extras, as evaluateHeightWithPhasorsCore
+    // writes them; the terms past it are left alone there too (most
+    // stations have no extras: 38 of the array's places instead of all).
+    std::fill_n(cosA.begin(), terms_ + 1, 0.0);
+    std::fill_n(sinA.begin(), terms_ + 1, 0.0);
     for (int i = 0; i < count_; ++i) {
         cosA[index_[i]] = phasors.cosA[i];
         sinA[index_[i]] = phasors.sinA[i];

@@ -123,6 +123,7 @@ using FixedTrips = std::integral_constant<int, 40>;
 
 }  // namespace
 
+SELKO_VECTOR_CLONES
 void FixedStepEvaluator::advance() {
     static_assert(FixedTrips::value == kFixedSlots);
     const auto rotate = [this](auto slots) {
@@ -177,6 +178,7 @@ SeriesValue FixedStepEvaluator::value(double t) const {
     return v;
 }
 
+SELKO_VECTOR_CLONES
 RateValue FixedStepEvaluator::rate(double t) const {
     const auto slotRate = [this](auto slots) {
         double part[4] = {};
