@@ -107,8 +107,7 @@ void menuA480(benchmark::State& st, const fs::path& source, const std::string& t
         printedOutput().close();
     }
     st.counters["paperBytes"] = static_cast<double>(fs::file_size("OUT.TXT"));
-    st.counters["files"] = static_cast<double>(
-        std::distance(fs::directory_iterator("."), fs::directory_iterator{}));
+    st.counters["files"] = static_cast<double>(std::distance(fs::directory_iterator("."), fs::directory_iterator{}));
     console().keys = nullptr;
     fs::current_path(home);
 }

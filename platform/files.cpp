@@ -1,4 +1,5 @@
 // Text files in the working directory and the printed output.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -11,7 +12,10 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <optional>
 #include <sstream>
+#include <string_view>
+#include <vector>
 
 #include "platform/platform.h"
 
@@ -27,11 +31,27 @@ std::optional<fs::path> findFile(const std::string& name) {
     const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
     const std::string wanted = upperCase(p.filename().string());
     if (wanted.empty()) return std::nullopt;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (upperCase(it->path().filename().string()) == wanted && fs::is_regular_file(it->path(), ec))
-            return p.has_parent_path() ? dir / it->path().filename() : it->path().filename();
+    // The folder's raw names, compared in place: a folder of thousands of
+    // stations costs a few instructions a name, not a path each
+    // (BM_menuA480Catalogue / BM_menuA480Eight).
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder) return std::nullopt;
+    std::optional<fs::path> found;
+    while (const dirent* e = ::readdir(folder)) {
+        const char* n = e->d_name;
+        size_t i = 0;
+        while (i < wanted.size() && n[i] &&
+               std::toupper(static_cast<unsigned char>(n[i])) == static_cast<unsigned char>(wanted[i]))
+            ++i;
+        if (i != wanted.size() || n[i] != '\0') continue;
+        const fs::path candidate = p.has_parent_path() ? dir / n : fs::path(n);
+        if (fs::is_regular_file(candidate, ec)) {
+            found = candidate;
+            break;
+        }
     }
-    return std::nullopt;
+    ::closedir(folder);
+    return found;
 }
 
 fs::path fileForWriting(const std::string& name) {
@@ -230,21 +250,31 @@ void removeStaleTemporaries(const fs::path& dir) {
     // written right now stays. Hidden files without the marker are the
     // user's, whatever they look like (test_robustness,
     // StaleTemporariesAreRemoved).
-    std::error_code ec;
+    // The raw names first: only a hidden name with the marker costs a path
+    // (a folder of thousands of stations is read at every start).
     const auto now = fs::file_time_type::clock::now();
     const size_t tail = kTempMarker.size() + 6;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string n = it->path().filename().string();
-        if (n.size() < 2 + tail || n[0] != '.' || n.compare(n.size() - tail, kTempMarker.size(), kTempMarker) != 0)
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder) return;
+    std::vector<fs::path> stale;
+    while (const dirent* e = ::readdir(folder)) {
+        const std::string_view n = e->d_name;
+        if (n.size() < 2 + tail || n[0] != '.' || n.substr(n.size() - tail, kTempMarker.size()) != kTempMarker)
             continue;
         bool plain = true;
         for (char c : n.substr(n.size() - 6)) plain = plain && std::isalnum(static_cast<unsigned char>(c));
         if (!plain) continue;
+        const fs::path path = dir / n;
         std::error_code e2;
-        if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
-        const auto written = it->last_write_time(e2);
+        if (!fs::is_regular_file(fs::symlink_status(path, e2))) continue;
+        const auto written = fs::last_write_time(path, e2);
         if (e2 || now - written < std::chrono::seconds(5)) continue;
-        fs::remove(it->path(), e2);
+        stale.push_back(path);
+    }
+    ::closedir(folder);
+    for (const fs::path& path : stale) {
+        std::error_code e2;
+        fs::remove(path, e2);
     }
 }
 
