@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -23,6 +24,7 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path gFile;
+pid_t gOwner = 0;  // the fuzzing process: only it removes the folder
 
 void check(bool ok) {
     if (!ok) std::abort();
@@ -34,7 +36,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char tmpl[] = "/tmp/selko-fuzz-tcd-XXXXXX";
     if (!::mkdtemp(tmpl)) std::abort();
     gFile = fs::path(tmpl) / "fuzz.tcd";
+    gOwner = ::getpid();
+    // A child that libtcd ends with exit() runs the handlers it inherited:
+    // the folder the next inputs are written to stays the fuzzer's.
     std::atexit([] {
+        if (::getpid() != gOwner) return;
         std::error_code ec;
         fs::remove_all(gFile.parent_path(), ec);
     });
@@ -66,7 +72,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ::_exit(db ? 0 : 1);
     }
     int status = 0;
-    check(::waitpid(child, &status, 0) == child);
+    // libFuzzer's own timer (-timeout) interrupts the wait now and then.
+    pid_t ended;
+    while ((ended = ::waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    }
+    check(ended == child);
     check(WIFEXITED(status) && (WEXITSTATUS(status) == 0 || WEXITSTATUS(status) == 1));
     return 0;
 }
