@@ -8,6 +8,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <string>
 
 #include "catalog/catalog.h"
@@ -20,31 +22,49 @@ namespace {
 using namespace selko;
 namespace fs = std::filesystem;
 
+// Runs `import` (a whole database into the working folder, returning its
+// counts of converted stations, or nullopt with why) in an empty folder at
+// each iteration, timing the import only.
+template <class Import>
+void importIntoEmptyFolders(benchmark::State& state, const std::string& tag, Import&& import) {
+    const fs::path home = fs::current_path();
+    size_t converted = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        const fs::path dir = fs::temp_directory_path() / ("selko-bench-" + tag + "-" + std::to_string(::getpid()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::current_path(dir);
+        state.ResumeTiming();
+        std::string error;
+        const std::optional<std::map<std::string, size_t>> counts = import(error);
+        state.PauseTiming();
+        fs::current_path(home);
+        fs::remove_all(dir);
+        converted = 0;
+        if (counts)
+            for (const auto& [kind, n] : *counts) converted += n;
+        else
+            state.SkipWithError(error.c_str());
+        state.ResumeTiming();
+    }
+    state.counters["stations"] = static_cast<double>(converted);
+}
+
 void BM_importTcd(benchmark::State& state) {
     std::error_code ec;
     if (!fs::is_regular_file(kDefaultTcdFile, ec)) {
         state.SkipWithError("no harmonics database (xtide-data)");
         return;
     }
-    const fs::path home = fs::current_path();
-    size_t converted = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const fs::path dir = fs::temp_directory_path() / ("selko-bench-tcd-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        state.ResumeTiming();
+    importIntoEmptyFolders(state, "tcd", [](std::string& error) -> std::optional<std::map<std::string, size_t>> {
         const auto summary = importTcd(TcdImportOptions{});
-        state.PauseTiming();
-        fs::current_path(home);
-        fs::remove_all(dir);
-        converted = 0;
-        if (summary)
-            for (const auto& [kind, n] : summary->converted) converted += n;
-        state.ResumeTiming();
-    }
-    state.counters["stations"] = static_cast<double>(converted);
+        if (!summary) {
+            error = "the harmonics database cannot be read";
+            return std::nullopt;
+        }
+        return summary->converted;
+    });
 }
 BENCHMARK(BM_importTcd)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
@@ -58,28 +78,11 @@ void BM_importNeaps(benchmark::State& state) {
         state.SkipWithError("no Neaps tide database (scripts/setup.sh installs it)");
         return;
     }
-    const fs::path home = fs::current_path();
-    size_t converted = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        const fs::path dir = fs::temp_directory_path() / ("selko-bench-neaps-" + std::to_string(::getpid()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-        fs::current_path(dir);
-        state.ResumeTiming();
-        std::string error;
+    importIntoEmptyFolders(state, "neaps", [&](std::string& error) -> std::optional<std::map<std::string, size_t>> {
         const auto summary = importNeaps(options, error);
-        state.PauseTiming();
-        fs::current_path(home);
-        fs::remove_all(dir);
-        converted = 0;
-        if (summary)
-            for (const auto& [kind, n] : summary->converted) converted += n;
-        else
-            state.SkipWithError(error.c_str());
-        state.ResumeTiming();
-    }
-    state.counters["stations"] = static_cast<double>(converted);
+        if (!summary) return std::nullopt;
+        return summary->converted;
+    });
 }
 BENCHMARK(BM_importNeaps)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "import/conversion.h"
 #include "platform/base.h"
 #include "station/stationlist.h"
 
@@ -112,6 +113,24 @@ void ImportFolder::rewriteList() {
     }
     replaceFileAtomically(path->string(), out, errorPlace::kStationWrite, ReplaceMode::batch);
     relisted_.clear();
+}
+
+std::string ImportFolder::writeConverted(Station& st, const std::string& fileName,
+                                         const std::function<void(Station&)>& describe) {
+    roundEpochsForStationFile(st);
+    if (!fitsStationFile(st)) return "values too large for the station file";
+    const std::optional<std::string> name = nameToWrite(fileName);
+    st.dataFileName = name ? *name : fileName;
+    describe(st);
+    if (!name) {
+        // An unlisted file just like this one is what a stopped import left:
+        // it is listed now.
+        const std::optional<std::string> twin = unlistedTwin(st, fileName);
+        if (!twin) return "a file of that name exists (--force replaces it)";
+        st.dataFileName = *twin;
+    }
+    write(st);
+    return "";
 }
 
 void ImportFolder::finish() {

@@ -8,6 +8,7 @@
 // Tests: tests/test_importnoaa.cpp (ReplacesAStationFileOnlyWithForce),
 // tests/test_importtcd.cpp (TcdImportAgain).
 #pragma once
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -45,6 +46,14 @@ public:
     bool listed(const Station& station) const;
     // The station's data file (its dataFileName), and its line unless listed.
     void write(const Station& station);
+    // What every database importer does with a converted station: its
+    // epochs rounded as the file keeps them, refused when a value does not
+    // fit, named `fileName` (or the entry of that name with --force, or an
+    // unlisted twin a stopped import left), described by `describe` (its
+    // station line and records, once its file name is known) and written.
+    // "" when written, else the refusal's reason.
+    std::string writeConverted(Station& station, const std::string& fileName,
+                               const std::function<void(Station&)>& describe);
     // batch: the new lines appended to STALIST.T&C and the folder synced.
     void finish();
 

@@ -370,26 +370,12 @@ std::optional<NeapsImportSummary> Importer::run(std::string& error) {
             refuse(r, reason);
             continue;
         }
-        roundEpochsForStationFile(*st);
-        if (!fitsStationFile(*st)) {
-            refuse(r, "values too large for the station file");
+        const std::string refusal =
+            folder.writeConverted(*st, fileNameFor(r), [&](Station& named) { describe(r, named); });
+        if (!refusal.empty()) {
+            refuse(r, refusal);
             continue;
         }
-        const std::string fileName = fileNameFor(r);
-        const std::optional<std::string> name = folder.nameToWrite(fileName);
-        st->dataFileName = name ? *name : fileName;
-        describe(r, *st);
-        if (!name) {
-            // An unlisted file just like this one is what a stopped import
-            // left: it is listed now.
-            const std::optional<std::string> twin = folder.unlistedTwin(*st, fileName);
-            if (!twin) {
-                refuse(r, "a file of that name exists (--force replaces it)");
-                continue;
-            }
-            st->dataFileName = *twin;
-        }
-        folder.write(*st);
         ++summary_.converted[neapsSourceOfId(r.id) + (r.current ? " current" : " tide") +
                              (r.reference ? " references" : " subordinates")];
     }

@@ -295,37 +295,25 @@ std::optional<TcdImportSummary> Importer::run() {
             refuse(r, reason);
             continue;
         }
-        roundEpochsForStationFile(*st);
-        if (!fitsStationFile(*st)) {
-            refuse(r, "values too large for the station file");
+        const std::string fileName = fileNameFor(r);
+        const std::string refusal = folder.writeConverted(*st, fileName, [&](Station& named) {
+            named.stationName = buildStationLine(fitStationName(stationNameOf(r)), r.latitude, r.longitude, fileName);
+            // After the 41 lines: the station's id (STALIST.IDX), and for a
+            // subordinate its reference's id and its offsets.
+            if (!r.id.empty()) named.records.emplace_back("ID", r.id);
+            if (!r.reference) {
+                const std::string& referenceId = db_.records[r.referenceNumber].id;
+                const std::optional<SubordinateOffsets> offsets = offsetsOf(r);
+                if (!referenceId.empty() && offsets) {
+                    named.records.emplace_back("REFERENCE", referenceId);
+                    named.records.emplace_back("OFFSETS", offsetsRecord(*offsets));
+                }
+            }
+        });
+        if (!refusal.empty()) {
+            refuse(r, refusal);
             continue;
         }
-        const std::string fileName = fileNameFor(r);
-        const std::optional<std::string> name = folder.nameToWrite(fileName);
-        st->dataFileName = name ? *name : fileName;
-        st->stationName = buildStationLine(fitStationName(stationNameOf(r)), r.latitude, r.longitude, fileName);
-        // After the 41 lines: the station's id (STALIST.IDX), and for a
-        // subordinate its reference's id and its offsets.
-        if (!r.id.empty()) st->records.emplace_back("ID", r.id);
-        if (!r.reference) {
-            const std::string& referenceId = db_.records[r.referenceNumber].id;
-            const std::optional<SubordinateOffsets> offsets = offsetsOf(r);
-            if (!referenceId.empty() && offsets) {
-                st->records.emplace_back("REFERENCE", referenceId);
-                st->records.emplace_back("OFFSETS", offsetsRecord(*offsets));
-            }
-        }
-        if (!name) {
-            // An unlisted file just like this one is what a stopped import
-            // left: it is listed now.
-            const std::optional<std::string> twin = folder.unlistedTwin(*st, fileName);
-            if (!twin) {
-                refuse(r, "a file of that name exists (--force replaces it)");
-                continue;
-            }
-            st->dataFileName = *twin;
-        }
-        folder.write(*st);
         ++converted_[std::string(r.isCurrent() ? "current" : "tide") + (r.reference ? " references" : " subordinates")];
     }
     folder.finish();
