@@ -67,8 +67,7 @@ void PublishedConstants::storeIn(Station& st) const {
 double standardOffsetHours(const std::string& zone) {
     static std::map<std::string, double> cache;
     if (auto it = cache.find(zone); it != cache.end()) return it->second;
-    constexpr long long kJanuary2020 = 1579089600;
-    const auto seconds = standardOffsetSeconds(zone, kJanuary2020);
+    const auto seconds = meridianOffsetSeconds(zone);
     const double result = seconds ? static_cast<double>(*seconds) / 3600 : std::numeric_limits<double>::quiet_NaN();
     cache[zone] = result;
     return result;

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "predict/options.h"
 #include "predict/predict.h"
 #include "station/stationlist.h"
 #include "station/zone.h"
@@ -75,6 +76,12 @@ StationClock::StationClock(const Station& station, TimeMode requested, double st
         }
     }
     if (!zone_) {
+        // UTC needs the zone: without it the times would be local standard
+        // times that only claim to be UTC.
+        if (requested == TimeMode::Utc)
+            throw predict::UsageError{"--time utc: the time zone of " + station.dataFileName +
+                                      " is unknown, so its times cannot be given in UTC; use --time standard (its "
+                                      "local standard time) or give its file a TZ= line"};
         if (requested != TimeMode::Standard)
             notice = "the time zone of " + station.dataFileName + " is " +
                      (station.timeZone.empty() ? std::string("unknown")
@@ -83,9 +90,9 @@ StationClock::StationClock(const Station& station, TimeMode requested, double st
         mode_ = TimeMode::Standard;
         return;
     }
-    // The standard offset at 0 h of the first day (a zone does not change
-    // its standard time within a prediction interval in practice).
-    standardOffsetSeconds_ = zone_->standardOffset(epochStandardSeconds_);
+    // The engine's hours count from 0 h on the station's meridian, whatever
+    // the zone's standard time was or will be on the day asked.
+    standardOffsetSeconds_ = *meridianOffsetSeconds(zoneName_);
 }
 
 namespace {
@@ -130,7 +137,10 @@ StationClock::Stamp StationClock::stamp(long long second) const {
             periodOffset_ = period.offset;
             periodAbbreviation_ = period.abbreviation;
         }
-        offset = periodOffset_;
+        // Local mean time (before a zone's first standard time) has
+        // seconds in its offset: shown to the nearest minute, so that the
+        // time and its offset stay whole minutes and say the same instant.
+        offset = (periodOffset_ >= 0 ? periodOffset_ + 30 : periodOffset_ - 29) / 60 * 60;
         shown = utc + offset;
         abbreviation = periodAbbreviation_;
     } else {

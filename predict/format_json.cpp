@@ -1,6 +1,9 @@
 // `selko predict --format json`: one array of objects, one object a line,
-// under --all the stations' objects in the same array.
+// under --all the stations' objects in the same array. Keys are named as
+// CSV's columns.
 // Tests: tests/test_predict.cpp (PredictFormats).
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 #include "predict/formats.h"
@@ -8,6 +11,14 @@
 namespace selko::predict {
 
 namespace {
+
+// A value as the other formats print it: rounded to the same decimals, so
+// that JSON says 1.831 where CSV says 1.831, and a slack is 0, not 8.3e-17
+// (tests/test_predict.cpp, PredictFormats).
+double printed(double v, int decimals) {
+    const double d = std::strtod(fixed(v, decimals).c_str(), nullptr);
+    return d == 0 ? 0.0 : d;
+}
 
 class JsonWriter : public RowWriter {
 public:
@@ -26,16 +37,16 @@ public:
             j["time"] = s.clock.stamp(row.second).iso;
             if (events) j["event"] = eventToken(*row.kind);
             if (!events || !isSkyEvent(*row.kind)) {
-                j["value"] = row.at.value;
+                j["value"] = printed(row.at.value, 3);
                 j["unit"] = units.value;
             }
             if (!events) {
-                j["rate"] = row.at.rate;
-                j["rateUnit"] = units.rate;
+                j["rate"] = printed(row.at.rate, 3);
+                j["rate_unit"] = units.rate;
             }
             if (r_.what == What::At) {
-                j["acceleration"] = row.at.acceleration;
-                j["accelerationUnit"] = units.acceleration;
+                j["acceleration"] = printed(row.at.acceleration, 4);
+                j["acceleration_unit"] = units.acceleration;
             }
             if (!b.empty()) b += separator();
             b += "  " + j.dump();

@@ -18,6 +18,13 @@ struct UsageError {
     std::string message;
 };
 
+// A station file that is there but cannot be read as one (damaged, or not a
+// station file at all, as STALIST.T&C): one line on stderr, exit 1, as for
+// every other fault in the data rather than in the command line.
+struct StationError {
+    std::string message;
+};
+
 enum class Format { Text, Csv, Json, Ics };
 enum class What { Events, Level, Every, At };
 

@@ -156,9 +156,10 @@ int runPicture(int argc, char** argv) {
 }  // namespace
 
 int runPredict(int argc, char** argv) {
-    // A closed pipe is a failed write (EPIPE), reported and counted, not a
-    // silent death by signal.
-    std::signal(SIGPIPE, SIG_IGN);
+    // A closed pipe ends the program quietly by SIGPIPE, as Unix filters end
+    // (`selko predict ... | head -3`); the status still says it did not
+    // finish. Any other failed write (a full disk) is reported, exit 1.
+    std::signal(SIGPIPE, SIG_DFL);
     Stdout out;
     int status = 0;
     try {
@@ -183,6 +184,9 @@ int runPredict(int argc, char** argv) {
     } catch (const UsageError& e) {
         std::fprintf(stderr, "selko predict: %s\n", e.message.c_str());
         return 2;
+    } catch (const StationError& e) {
+        std::fprintf(stderr, "selko predict: %s\n", e.message.c_str());
+        return 1;
     } catch (const SubordinateError& e) {
         // A subordinate whose reference is missing or unreadable: never the
         // approximation of its 41 lines instead (tests/test_subordinates.cpp).

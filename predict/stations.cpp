@@ -34,7 +34,7 @@ Station resolveStation(const std::string& wanted, std::optional<bool> current) {
     const bool plainName = wanted.find('/') == std::string::npos;
     if (plainName && findFile(wanted)) {
         Loaded l = loadStationFile(wanted);
-        if (!l.error.empty()) throw UsageError{l.error};
+        if (!l.error.empty()) throw StationError{l.error};
         return l.station;
     }
     auto list = readStationList();
@@ -71,6 +71,30 @@ Station resolveStation(const std::string& wanted, std::optional<bool> current) {
         hits = std::move(kept);
         if (!keptRanks.empty() && keptRanks.front() == 0)
             hits.resize(static_cast<size_t>(std::count(keptRanks.begin(), keptRanks.end(), 0)));
+        // Among namesakes, a reference station wins over its own
+        // subordinates ("san francisco" is 9414290, not 9414305 computed
+        // from it); other namesakes stay a question.
+        constexpr size_t kReadAtMost = 50;
+        if (hits.size() > 1 && hits.size() <= kReadAtMost) {
+            // A station's id: its ID= line, or for a file without one the
+            // id's last part ("noaa/9414290" is 9414290.TID), as
+            // ReferenceFinder finds references.
+            const auto hasId = [&](size_t i, const std::string& id) {
+                const std::string& file = (*list)[i].fileName;
+                const auto it = names.find(upperCase(file));
+                if (it != names.end() && !it->second.id.empty()) return it->second.id == id;
+                return upperCase(id.substr(id.rfind('/') + 1)) == stem(file);
+            };
+            std::vector<size_t> left;
+            for (size_t i : hits) {
+                const Loaded l = loadStationFile((*list)[i].fileName);
+                const std::string reference = l.error.empty() ? l.station.record("REFERENCE") : "";
+                if (reference.empty() ||
+                    std::none_of(hits.begin(), hits.end(), [&](size_t r) { return r != i && hasId(r, reference); }))
+                    left.push_back(i);
+            }
+            hits = std::move(left);
+        }
     }
     if (hits.empty()) throw UsageError{"unknown station \"" + wanted + "\": no file and no line of STALIST.T&C"};
     if (hits.size() > 1) {
@@ -91,7 +115,7 @@ Station resolveStation(const std::string& wanted, std::optional<bool> current) {
     const ListedStation& s = (*list)[hits.front()];
     if (s.fileName.empty()) throw UsageError{"the line of STALIST.T&C for \"" + wanted + "\" names no file"};
     Loaded l = loadStationFile(s.fileName);
-    if (!l.error.empty()) throw UsageError{l.error};
+    if (!l.error.empty()) throw StationError{l.error};
     return l.station;
 }
 

@@ -102,12 +102,11 @@ Station referenceInUnits(const Station& station, const Station* reference) {
 }
 
 // Hours to add to the reference's engine time to read it on the
-// subordinate's: the difference of their standard offsets from UTC at the
-// interval's start (0 when either zone is unknown: the same clock).
-double zoneShiftHours(const Station& station, const Station& reference, double startJulianDate) {
-    const auto at = static_cast<long long>(std::llround((startJulianDate - kUnixEpochJulianDate) * 86400));
-    const auto own = standardOffsetSeconds(station.timeZone, at);
-    const auto theirs = standardOffsetSeconds(reference.timeZone, at);
+// subordinate's: the difference of their meridians (0 when either zone is
+// unknown: the same clock).
+double zoneShiftHours(const Station& station, const Station& reference) {
+    const auto own = meridianOffsetSeconds(station.timeZone);
+    const auto theirs = meridianOffsetSeconds(reference.timeZone);
     if (!own || !theirs) return 0;
     return static_cast<double>(*own - *theirs) / 3600;
 }
@@ -312,8 +311,8 @@ Forecast::Forecast(const Station& station, const Station* reference, const Subor
     // A fixed difference in its unit, as the station's heights.
     const double metres = offsets->heightUnit == "ft" ? kMetresPerFoot : 1;
     const double unitFactor = station.isMetric() ? metres : metres / kMetresPerFoot;
-    sub_ = std::make_unique<Subordinate>(predictor_, *offsets, zoneShiftHours(station, *reference, startJulianDate),
-                                         unitFactor, predictor_.endHours());
+    sub_ = std::make_unique<Subordinate>(predictor_, *offsets, zoneShiftHours(station, *reference), unitFactor,
+                                         predictor_.endHours());
 }
 
 Forecast::~Forecast() = default;

@@ -47,4 +47,9 @@ std::optional<long long> standardOffsetSeconds(const std::string& zone, long lon
     return z->standardOffset(atUnixSeconds);
 }
 
+std::optional<long long> meridianOffsetSeconds(const std::string& zone) {
+    constexpr long long kJanuary2020 = 1579089600;  // 2020-01-15 12:00 UTC
+    return standardOffsetSeconds(zone, kJanuary2020);
+}
+
 }  // namespace selko

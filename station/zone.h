@@ -48,4 +48,12 @@ private:
 // seconds); nullopt when the zone is not in the database.
 std::optional<long long> standardOffsetSeconds(const std::string& zone, long long atUnixSeconds);
 
+// The meridian a station file's epochs are referred to, as an offset from
+// UTC in seconds: the zone's standard offset on 2020-01-15, the instant
+// every importer converts at. The engine's hours are read on this clock for
+// every date, so that a zone that changed its standard time (Greenland in
+// 2023, local mean time before 1883) moves no tide
+// (tests/test_predict.cpp, PredictClock). nullopt for an unknown zone.
+std::optional<long long> meridianOffsetSeconds(const std::string& zone);
+
 }  // namespace selko

@@ -189,7 +189,7 @@ TEST(NeapsImportFake, PredictNamesAStationByItsNamesOrId) {
         const char* wanted;
         const char* file;  // nullptr: refused
     } kCases[] = {{"ticon/port-a", "PORTA.TID"}, {"port c", "PORTC.TID"},         {"P\xC3\x96RT \xC3\x84", "PORTA.TID"},
-                  {"harbor", "1234567.TID"},     {"noaa/1234567", "1234567.TID"}, {"port", nullptr},
+                  {"harbor", "1234567.TID"},     {"noaa/1234567", "1234567.TID"}, {"port", "PORTA.TID"},
                   {"ticon/port-b", nullptr}};
     for (const auto& c : kCases) {
         const Outcome r = selko(dir, std::string("predict '") + c.wanted + "' --from 2026-03-01 --to 2026-03-01");
@@ -200,10 +200,9 @@ TEST(NeapsImportFake, PredictNamesAStationByItsNamesOrId) {
             EXPECT_EQ(r.status, 2) << c.wanted;
         }
     }
-    const Outcome two = selko(dir, "predict port");
-    EXPECT_NE(two.err.find("\"port\" names 2 stations"), std::string::npos) << two.err;
-    EXPECT_NE(two.err.find("Port C, France (ticon/port-c)"), std::string::npos) << two.err;
-    EXPECT_NE(two.err.find("name one by its file name"), std::string::npos) << two.err;
+    // "port" names Port A and Port C, its subordinate: the reference wins
+    // (the candidates' list, when there is no winner:
+    // NeapsCatalogueByName.KindUnitsAndNumbers).
 }
 
 // A station file that records no zone (as menu H writes them) takes the
@@ -407,6 +406,12 @@ TEST(NeapsCatalogueByName, KindUnitsAndNumbers) {
         {"predict anchorage" + day, 2, "--kind tide|current"},
         {"predict anchorage --kind tide" + day, 0, "(9455920.TID)"},
         {"predict anchorage --kind current" + day, 2, "names 2 stations"},
+        // a reference over its own subordinates of the same name
+        {"predict 'san francisco'" + day, 0, "(9414290.TID)"},
+        {"predict 'key west' --kind tide" + day, 0, "(8724580.TID)"},
+        {"predict 'key west'" + day, 2, "names 2 stations"},
+        {"predict 'key west'" + day, 2, "Key West, Florida (noaa/FLK1301)"},
+        {"predict 'key west'" + day, 2, "name one by its file name"},
         {"predict seattle --kind tide" + day, 0, "(9447130.TID)"},
         {"predict 9447130 --kind current" + day, 2, "unknown station"},
         {"predict seattle --units ft" + day, 0, "heights in ft"},

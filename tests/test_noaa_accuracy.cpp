@@ -348,7 +348,8 @@ size_t matchPublishedHighsAndLows(const fs::path& work, const std::string& impor
                     flat >= 0 && curve.count(minute) ? std::fabs(curve[minute] - (*best)["value"].get<double>()) : 1e9;
                 EXPECT_TRUE(off <= 1 || drop <= flat)
                     << id << " " << p["t"] << ": " << off << " min off, our curve there " << drop << " m from it";
-                EXPECT_LE(std::fabs((*best)["value"].get<double>() - value), metres) << id << " " << p["t"];
+                // (and a representation's error: both values are printed decimals)
+                EXPECT_LE(std::fabs((*best)["value"].get<double>() - value), metres + 1e-9) << id << " " << p["t"];
                 ++matched;
             }
         }

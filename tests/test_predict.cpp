@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 
 #include <cmath>
+#include <csignal>
 #include <filesystem>
 #include <map>
 #include <nlohmann/json.hpp>
@@ -195,6 +196,21 @@ std::vector<TableEntry> readHighsAndLows(const std::string& paper, double firstJ
     return entries;
 }
 
+// What the dialogue may print, in `pattern`, for a value that JSON gives
+// rounded to `decimals`: that of the value itself or of either end of its
+// rounding interval (0.535 in JSON was 0.5349 or 0.5351, printed 0.53 or 0.54;
+// a JSON 0 may have been printed "-0.000").
+std::set<std::string> printable(const char* pattern, double rounded, int decimals, bool trim = false) {
+    const double h = 0.4999 * std::pow(10.0, -decimals);
+    std::set<std::string> texts;
+    for (double v : {rounded - h, rounded, rounded + h}) {
+        std::string t = formatUsing(pattern, {v});
+        if (trim) t.erase(0, t.find_first_not_of(' '));
+        texts.insert(t);
+    }
+    return texts;
+}
+
 // predict's JSON events equal the printed table's entries: the same minutes
 // (after the first entry's) and the same printed values.
 void expectEventsAreTheTable(const json& events, const std::vector<TableEntry>& table, bool metric) {
@@ -202,7 +218,8 @@ void expectEventsAreTheTable(const json& events, const std::vector<TableEntry>& 
     const long long startUtc = parseIso(events[0]["time"]).utcMinute - table[0].minute;
     for (size_t i = 0; i < table.size(); ++i) {
         EXPECT_EQ(parseIso(events[i]["time"]).utcMinute - startUtc, table[i].minute) << i;
-        EXPECT_EQ(formatUsing(metric ? "###.##" : "####.#", {events[i]["value"].get<double>()}), table[i].value) << i;
+        EXPECT_TRUE(printable(metric ? "###.##" : "####.#", events[i]["value"].get<double>(), 3).count(table[i].value))
+            << i << ": " << table[i].value << " for " << events[i]["value"];
     }
 }
 
@@ -272,9 +289,8 @@ TEST(PredictDialogue, EventsHourlyValuesAndGivenTimesEqualMenusABAndDAtEveryBund
         const json series = json::parse(r.out);
         ASSERT_EQ(series.size(), printed.size());
         for (size_t i = 0; i < printed.size(); ++i) {
-            std::string mine = formatUsing("####.#", {series[i]["value"].get<double>()});
-            mine.erase(0, mine.find_first_not_of(' '));
-            EXPECT_EQ(mine, printed[i]) << i;
+            EXPECT_TRUE(printable("####.#", series[i]["value"].get<double>(), 3, true).count(printed[i]))
+                << i << ": " << printed[i] << " for " << series[i]["value"];
         }
 
         // Menu D: value, rate and acceleration at given times.
@@ -298,12 +314,12 @@ TEST(PredictDialogue, EventsHourlyValuesAndGivenTimesEqualMenusABAndDAtEveryBund
             const std::string line = pointPaper.substr(at, pointPaper.find('\n', at) - at);
             std::istringstream numbers(line.substr(completed.size()));
             // the printed texts themselves ("-0.000" stays "-0.000")
-            const auto trimmed = [](std::string t) { return t.erase(0, t.find_first_not_of(' ')); };
             std::string v, rate, acceleration;
             numbers >> v >> rate >> acceleration;
-            EXPECT_EQ(v, trimmed(formatUsing("###.##", {points[i]["value"].get<double>()}))) << i;
-            EXPECT_EQ(rate, trimmed(formatUsing("###.###", {points[i]["rate"].get<double>()}))) << i;
-            EXPECT_EQ(acceleration, trimmed(formatUsing("###.###", {points[i]["acceleration"].get<double>()}))) << i;
+            EXPECT_TRUE(printable("###.##", points[i]["value"].get<double>(), 3, true).count(v)) << i << " " << v;
+            EXPECT_TRUE(printable("###.###", points[i]["rate"].get<double>(), 3, true).count(rate)) << i << " " << rate;
+            EXPECT_TRUE(printable("###.###", points[i]["acceleration"].get<double>(), 4, true).count(acceleration))
+                << i << " " << acceleration;
         }
     }
     fs::remove_all(dir);
@@ -406,6 +422,56 @@ TEST(PredictClock, AnUnknownZoneIsSaidAndTimesStayStandard) {
         EXPECT_EQ(csv[i][2] + "-05:00", reference[i][2]);
         EXPECT_EQ(csv[i][4], reference[i][4]);
     }
+    // UTC cannot be told without the zone: refused, never standard times
+    // that claim to be UTC
+    for (const char* format : {"csv", "ics"}) {
+        PredictRun utc = predict(dir, {"NOZONE.TID", "--time", "utc", "--format", format});
+        EXPECT_EQ(utc.status, 2) << format;
+        EXPECT_EQ(utc.out.find("BEGIN:VEVENT"), std::string::npos) << format;
+        EXPECT_NE(utc.err.find("cannot be given in UTC"), std::string::npos) << utc.err;
+    }
+    fs::remove_all(dir);
+}
+
+// A station's constants are referred to one meridian (its zone's standard
+// time when it was converted). A zone that changed its standard time
+// (Greenland on 2023-03-25, local mean time in Boston before 1883-11-18
+// noon) moves no tide: the same day's events are the same instants whatever
+// day the interval starts on, and every time shown is whole minutes with
+// the offset it was shown in.
+TEST(PredictClock, AZoneThatChangedItsStandardTimeMovesNoTide) {
+    const fs::path dir = bundledFolder("predict-meridian");
+    std::string boston = readFile(dir / "8443970.TID");
+    const size_t tz = boston.find("TZ=");
+    ASSERT_NE(tz, std::string::npos);
+    writeFile(dir / "NUUK.TID", boston.substr(0, tz) + "TZ=America/Nuuk\r\n");
+    const struct {
+        const char* station;
+        const char* earlyStart;  // before the change
+        const char* lateStart;   // after it
+        const char* day;         // compared
+    } kCases[] = {{"NUUK.TID", "2023-03-20", "2023-03-27", "2023-03-28"},
+                  {"8443970.TID", "1883-11-16", "1883-11-19", "1883-11-19"}};
+    const std::regex wholeMinutes(R"(\d{4}-\d\d-\d\dT\d\d:\d\d([+-]\d\d:\d\d|Z))");
+    for (const auto& c : kCases) {
+        std::vector<Instant> early, late;
+        for (const auto& [from, into] : {std::pair{c.earlyStart, &early}, std::pair{c.lateStart, &late}}) {
+            PredictRun r = predict(dir, {c.station, "--from", from, "--to", c.day, "--format", "csv"});
+            ASSERT_EQ(r.status, 0) << r.err;
+            const auto csv = parseCsv(r.out);
+            for (size_t i = 1; i < csv.size(); ++i) {
+                EXPECT_TRUE(std::regex_match(csv[i][2], wholeMinutes)) << c.station << " " << csv[i][2];
+                if (csv[i][2].substr(0, 10) == c.day) into->push_back(parseIso(csv[i][2]));
+            }
+        }
+        ASSERT_EQ(early.size(), late.size()) << c.station;
+        ASSERT_GE(early.size(), 3u) << c.station;
+        for (size_t i = 0; i < early.size(); ++i) EXPECT_EQ(early[i].utcMinute, late[i].utcMinute) << c.station;
+    }
+    // Boston's local mean time (-4:56:02) is shown to the minute
+    PredictRun lmt = predict(dir, {"8443970.TID", "--from", "1883-11-17", "--to", "1883-11-17", "--format", "json"});
+    ASSERT_EQ(lmt.status, 0) << lmt.err;
+    for (const json& e : json::parse(lmt.out)) EXPECT_EQ(e["time"].get<std::string>().substr(16), "-04:56");
     fs::remove_all(dir);
 }
 
@@ -479,7 +545,7 @@ TEST(PredictSlack, CurrentStationEventsInterleaveFloodsEbbsAndSlacksAndMatchNoaa
             EXPECT_EQ(e["unit"], "kn");
             if (kind.rfind("slack", 0) == 0) {
                 slack.push_back(parseIso(e["time"]).utcMinute);
-                EXPECT_LT(std::fabs(e["value"].get<double>()), 1e-6);
+                EXPECT_EQ(e["value"].dump(), "0.0");  // rounded as printed: never 8.3e-17
                 EXPECT_NE(previous.rfind("slack", 0), 0u) << "two slacks without an extreme between";
             } else {
                 EXPECT_TRUE(kind == "max_flood" || kind == "max_ebb" || kind == "min_flood" || kind == "min_ebb")
@@ -536,7 +602,8 @@ TEST(PredictFormats, CsvJsonTextAndIcsCarryTheSameEvents) {
         EXPECT_EQ(csv[i + 1][1], "BOSTON, MA");  // a comma inside, quoted
         EXPECT_EQ(csv[i + 1][2], events[i]["time"]);
         EXPECT_EQ(csv[i + 1][3], events[i]["event"]);
-        EXPECT_NEAR(std::stod(csv[i + 1][4]), events[i]["value"].get<double>(), 0.0005);
+        // the same printed value: JSON rounds as CSV does
+        EXPECT_EQ(std::stod(csv[i + 1][4]), events[i]["value"].get<double>());
     }
 
     // text: a head, then one aligned line per event
@@ -554,10 +621,12 @@ TEST(PredictFormats, CsvJsonTextAndIcsCarryTheSameEvents) {
         const std::string iso = events[n]["time"];
         EXPECT_EQ(line.substr(0, 10), iso.substr(0, 10));
         EXPECT_EQ(line.substr(14, 9), iso.substr(11, 5) + " EST") << line;
-        EXPECT_EQ(line.substr(23), "  " + std::string(events[n]["event"] == "high" ? "High" : "Low ") +
-                                       std::string(16, ' ') +
-                                       formatUsing("####.##", {events[n]["value"].get<double>()}) + " m")
+        EXPECT_EQ(line.substr(23, 22),
+                  "  " + std::string(events[n]["event"] == "high" ? "High" : "Low ") + std::string(16, ' '))
             << line;
+        // centimetres here, millimetres in JSON
+        EXPECT_NEAR(std::stod(line.substr(45)), events[n]["value"].get<double>(), 0.0051) << line;
+        EXPECT_EQ(line.substr(line.size() - 2), " m") << line;
     }
     EXPECT_EQ(n, events.size());
 
@@ -632,7 +701,8 @@ TEST(PredictFormats, LevelCrossingsSeriesAndGivenTimes) {
     EXPECT_EQ(local[0]["time"], "2026-07-03T12:00-04:00");
     EXPECT_EQ(standard[0]["time"], "2026-07-03T11:00-05:00");
     for (const char* k : {"value", "rate", "acceleration"}) EXPECT_EQ(local[0][k], standard[0][k]) << k;
-    EXPECT_EQ(local[0]["accelerationUnit"], "m/h^2");
+    EXPECT_EQ(local[0]["acceleration_unit"], "m/h^2");
+    EXPECT_EQ(local[0]["rate_unit"], "m/h");
     fs::remove_all(dir);
 }
 
@@ -688,6 +758,13 @@ TEST(PredictErrors, OneLineOnStderrExitTwoAndNothingOnStdout) {
         EXPECT_EQ(r.err.rfind("selko predict: ", 0), 0u) << shown << r.err;
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << shown << r.err;
     }
+    // a file that is there but is not a station: a fault in the data, exit 1
+    for (const char* notAStation : {"STALIST.T&C", "stalist.t&c"}) {
+        PredictRun bad = predict(dir, {notAStation});
+        EXPECT_EQ(bad.status, 1) << notAStation;
+        EXPECT_EQ(bad.out, "");
+        EXPECT_EQ(bad.err.rfind("selko predict: station file STALIST.T&C", 0), 0u) << bad.err;
+    }
     // a text that names several stations: all of them listed
     PredictRun r = predict(dir, {", FL"});
     EXPECT_EQ(r.status, 2);
@@ -712,10 +789,11 @@ TEST(PredictErrors, AFullDiskOrAClosedPipeIsNeverSuccess) {
     EXPECT_NE(full.err.find("cannot write"), std::string::npos) << full.err;
     full = predict(dir, big, "> /dev/full");
     EXPECT_NE(full.status, 0);
-    // the reader goes away after one byte
+    // the reader goes away after one byte: the program ends quietly, by
+    // SIGPIPE, as a Unix filter does (the shell's status 128 + 13)
     PredictRun pipe = predict(dir, big, "| head -c 1 > /dev/null; exit ${PIPESTATUS[0]}");
-    EXPECT_NE(pipe.status, 0);
-    EXPECT_NE(pipe.err.find("cannot write"), std::string::npos) << pipe.err;
+    EXPECT_EQ(pipe.status, 128 + SIGPIPE);
+    EXPECT_EQ(pipe.err, "");
     fs::remove_all(dir);
 }
 
