@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -36,7 +37,8 @@ const char kUsage[] =
     "                      to standard output; for scripts and tests\n"
     "  --trace             with --headless: also write the screen at every blocking read\n"
     "  --today YYYY-MM-DD  use this date as today\n"
-    "  --dir DIR           work in the station folder DIR (default: the current folder)\n"
+    "  --dir DIR           work in the station folder DIR (default: the current folder);\n"
+    "                      paths typed on the line stay where you stand\n"
     "  init [DIR]          make DIR a station folder with every installed station;\n"
     "                      run it once before the first start\n"
     "  --exact-steps       hourly table and plot: a sine and cosine per constituent at\n"
@@ -54,12 +56,23 @@ const char kUsage[] =
     "  stations TEXT       the station list lines that contain TEXT (any case)\n"
     "  stations --near LAT,LON  the nearest listed stations with their distance\n";
 
+// An output path (-o FILE) stays where it was typed when the working folder
+// changes (--dir, the installed catalogue). The verbs make their other typed
+// paths absolute themselves (typedPath).
+void keepOutputWhereTyped(int argc, char** argv, std::deque<std::string>& absolutePaths) {
+    for (int i = 1; i + 1 < argc; ++i)
+        if (std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "--output") == 0) {
+            absolutePaths.push_back(selko::typedPath(argv[i + 1]));
+            argv[i + 1] = absolutePaths.back().data();
+        }
+}
+
 // With no station list in the working folder and no --dir, the verbs that
 // read stations (predict, graph, stations) read the installed catalogue,
 // read-only: a station named by a file here, or a path, keeps them here;
 // an output path (-o) stays where it was typed. Tests:
 // tests/test_install.cpp (TheVerbsFindTheInstalledStationsFromAnywhere).
-void useInstalledStationsIfNoneHere(int argc, char** argv, std::vector<std::string>& absolutePaths) {
+void useInstalledStationsIfNoneHere(int argc, char** argv, std::deque<std::string>& absolutePaths) {
     if (argc < 2) return;
     const std::string verb = argv[1];
     if (verb != "predict" && verb != "graph" && verb != "stations") return;
@@ -79,16 +92,7 @@ void useInstalledStationsIfNoneHere(int argc, char** argv, std::vector<std::stri
     }
     const auto catalogue = selko::installedCatalogue();
     if (!catalogue) return;
-    absolutePaths.reserve(static_cast<size_t>(argc));
-    for (int i = 2; i + 1 < argc; ++i)
-        if (std::strcmp(argv[i], "-o") == 0 || std::strcmp(argv[i], "--output") == 0) {
-            std::error_code ec;
-            const std::string out = argv[i + 1];
-            if (out != "-") {
-                absolutePaths.push_back(std::filesystem::absolute(out, ec).string());
-                if (!ec) argv[i + 1] = absolutePaths.back().data();
-            }
-        }
+    keepOutputWhereTyped(argc, argv, absolutePaths);
     if (chdir(catalogue->c_str()) != 0) return;
 }
 
@@ -98,6 +102,8 @@ int main(int argc, char** argv) {
     using namespace selko;
     // --dir DIR, anywhere on the line and for every verb: the station folder
     // to work in. Taken out of the arguments before anything else reads them.
+    rememberTypedFolder();
+    std::deque<std::string> absolutePaths;  // outlives the arguments that point into it
     bool dirGiven = false;
     for (int i = 1; i < argc; ++i) {
         const bool joined = std::strncmp(argv[i], "--dir=", 6) == 0;
@@ -107,6 +113,7 @@ int main(int argc, char** argv) {
             return 2;
         }
         const char* dir = joined ? argv[i] + 6 : argv[i + 1];
+        keepOutputWhereTyped(argc, argv, absolutePaths);
         if (*dir == '\0' || chdir(dir) != 0) {
             std::fprintf(stderr, "selko: cannot work in the folder '%s': %s\n", dir,
                          *dir ? std::strerror(errno) : "no folder named");
@@ -143,7 +150,6 @@ int main(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    std::vector<std::string> absolutePaths;  // outlives the arguments that point into it
     if (!dirGiven) useInstalledStationsIfNoneHere(argc, argv, absolutePaths);
     if (argc >= 2 && std::strcmp(argv[1], "import-noaa") == 0) return runImportNoaa(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "init") == 0) return runInit(argc - 2, argv + 2);

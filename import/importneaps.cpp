@@ -446,7 +446,7 @@ int runImportNeaps(int argc, char** argv) {
         } else if (a == "--type" && value(o.type) && (o.type == "reference" || o.type == "subordinate")) {
         } else if (a == "--country" && value(o.country) && o.country.size() == 2) {
         } else if (!a.empty() && a[0] != '-' && !dirGiven) {
-            o.package = a;
+            o.package = typedPath(a);
             dirGiven = true;
         } else {
             std::fprintf(stderr, "selko import-neaps: unexpected or incomplete argument '%s'\n%s", a.c_str(),

@@ -458,7 +458,7 @@ int runImportNoaa(int argc, char** argv) {
         } else if (a == "--bin" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
             options.bin = std::atoi(argv[++i]);
         } else if (!a.empty() && a[0] != '-' && !dir) {
-            dir = a;
+            dir = typedPath(a);
         } else {
             std::fprintf(stderr, "selko import-noaa: unexpected argument '%s'\n%s", a.c_str(), kImportUsage);
             return 2;

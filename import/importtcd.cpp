@@ -365,7 +365,7 @@ int runImportTcd(int argc, char** argv) {
         } else if (a == "--kind" && value(o.kind) && (o.kind == "tide" || o.kind == "current")) {
         } else if (a == "--type" && value(o.type) && (o.type == "reference" || o.type == "subordinate")) {
         } else if (!a.empty() && a[0] != '-' && !fileGiven) {
-            o.file = a;
+            o.file = typedPath(a);
             fileGiven = true;
         } else {
             std::fprintf(stderr, "selko import-tcd: unexpected or incomplete argument '%s'\n%s", a.c_str(),

@@ -66,7 +66,7 @@ int runInit(int argc, char** argv) {
         } else if (a == "--force") {
             force = true;
         } else if (!a.empty() && a[0] != '-' && !dirArg) {
-            dirArg = fs::path(a);
+            dirArg = fs::path(typedPath(a));
         } else {
             std::fprintf(stderr, "selko init: unexpected argument '%s'\n%s", a.c_str(), kInitUsage);
             return 2;

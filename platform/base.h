@@ -238,6 +238,16 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// Paths typed on the command line name files where the user stood when the
+// program started, even after --dir (or the installed catalogue) makes
+// another folder the working one. rememberTypedFolder() is called once, at
+// the start; typedPath() then makes a relative path absolute against that
+// folder ("-" and absolute paths stay as typed). Tests:
+// tests/test_commandline.cpp (RelativePathsAreWhereTheUserStands).
+void rememberTypedFolder();
+std::string typedPath(const std::string& path);
+
+// ---------------------------------------------------------------------------
 // Files in the working directory. A name matches an existing file regardless
 // of case (an exact match first).
 std::optional<std::filesystem::path> findFile(const std::string& name);

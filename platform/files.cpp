@@ -23,6 +23,23 @@ namespace fs = std::filesystem;
 
 namespace selko {
 
+namespace {
+fs::path& typedFolder() {
+    static fs::path folder;
+    return folder;
+}
+}  // namespace
+
+void rememberTypedFolder() {
+    std::error_code ec;
+    typedFolder() = fs::current_path(ec);
+}
+
+std::string typedPath(const std::string& path) {
+    if (path.empty() || path == "-" || path[0] == '/' || typedFolder().empty()) return path;
+    return (typedFolder() / path).string();
+}
+
 std::optional<fs::path> findFile(const std::string& name) {
     if (name.empty()) return std::nullopt;
     std::error_code ec;

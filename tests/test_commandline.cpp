@@ -87,5 +87,46 @@ TEST(CommandLine, TheDialogueWithoutStationsSaysHowToGetThem) {
     EXPECT_EQ(readFile(io / "err"), "");
 }
 
+// With --dir, the paths typed on the line name files where the user
+// stands, as with any program: the picture is written here, the constants
+// and the database are read from here; the stations are DIR's.
+TEST(CommandLine, RelativePathsAreWhereTheUserStands) {
+    const fs::path here = makeTempDir("cli-here");
+    fs::create_directory(here / "stations");
+    for (const auto& e : fs::directory_iterator(fs::path(SELKO_SOURCE_DIR) / "stations"))
+        fs::copy_file(e.path(), here / "stations" / e.path().filename());
+    fs::copy(fs::path(SELKO_SOURCE_DIR) / "tests/data/noaa/8410140", here / "eastport");
+    fs::copy(fs::path(SELKO_SOURCE_DIR) / "tests/data/neaps-fake", here / "neaps", fs::copy_options::recursive);
+    const auto run = [&](const std::string& args) {
+        const std::string cmd =
+            "cd '" + here.string() + "' && '" SELKO_BINARY "' --dir stations " + args + " > out 2> err";
+        const int rc = std::system(cmd.c_str());
+        return std::pair{WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, readFile(here / "err")};
+    };
+    const struct {
+        const char* args;
+        const char* madeHere;        // written where the user stands
+        const char* madeInStations;  // written in DIR
+    } kCases[] = {
+        {"graph 9414290.TID --format svg -o pic.svg", "pic.svg", nullptr},
+        {"predict 9414290 --format svg -o sub/../pic2.svg", "pic2.svg", nullptr},
+        {"import-noaa eastport --force", nullptr, "8410140.TID"},
+        {"import-neaps neaps", nullptr, "PORTA.TID"},
+    };
+    fs::create_directory(here / "sub");
+    for (const auto& c : kCases) {
+        const auto [status, err] = run(c.args);
+        EXPECT_EQ(status, 0) << c.args << "\n" << err;
+        if (c.madeHere) {
+            EXPECT_TRUE(fs::exists(here / c.madeHere)) << c.args;
+            EXPECT_FALSE(fs::exists(here / "stations" / c.madeHere)) << c.args;
+        }
+        if (c.madeInStations) {
+            EXPECT_TRUE(fs::exists(here / "stations" / c.madeInStations)) << c.args;
+        }
+    }
+    fs::remove_all(here);
+}
+
 }  // namespace
 }  // namespace selko::test
