@@ -11,7 +11,6 @@
 
 #include "SELKOX/selkox.h"
 #include "catalog/catalog.h"
-#include "graph/launch.h"
 #include "import/import.h"
 #include "install/install.h"
 #include "predict/predict.h"
@@ -147,7 +146,7 @@ int main(int argc, char** argv) {
     if (!dirGiven) useInstalledStationsIfNoneHere(argc, argv, absolutePaths);
     if (argc >= 2 && std::strcmp(argv[1], "import-noaa") == 0) return runImportNoaa(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "init") == 0) return runInit(argc - 2, argv + 2);
-    if (argc >= 2 && std::strcmp(argv[1], "graph") == 0) return graph::runGraphProgram(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "graph") == 0) return runPicture("graph", argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "predict") == 0) return runPredict(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "import-tcd") == 0) return runImportTcd(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "import-neaps") == 0) return runImportNeaps(argc - 2, argv + 2);

@@ -1,17 +1,18 @@
-// The clocks of predict's output: the station's local civil time (daylight
-// saving from the IANA time-zone database, station/zone.h), its local
-// standard time, and UTC.
-// Tests: tests/test_predict.cpp (the weeks around the 2026 changes).
+// The clocks of the verbs' output (station/clock.h): the station's local
+// civil time, its local standard time, and UTC; and the unit system asked
+// for. Tests: tests/test_predict.cpp (PredictClock), tests/test_graph.cpp.
+#include "station/clock.h"
+
 #include <date/date.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "predict/predict.h"
+#include "platform/base.h"
 #include "station/stationlist.h"
-#include "station/zone.h"
 
 namespace selko {
 
@@ -54,6 +55,27 @@ long long daysOf(const CivilDate& d) {
 }
 
 }  // namespace
+
+std::optional<TimeMode> parseTimeMode(std::string_view word) {
+    if (word == "local") return TimeMode::Local;
+    if (word == "standard") return TimeMode::Standard;
+    if (word == "utc") return TimeMode::Utc;
+    return std::nullopt;
+}
+
+std::optional<bool> parseUnitsWord(std::string_view word) {
+    for (std::string_view w : {"metric", "metres", "meters", "m"})
+        if (word == w) return true;
+    for (std::string_view w : {"english", "feet", "ft"})
+        if (word == w) return false;
+    return std::nullopt;
+}
+
+void applyUnits(Station& s, std::optional<bool> metric) {
+    if (!metric || !s.isTide()) return;
+    const bool isMetric = firstLetter(s.unitSystem) == "M";
+    if (isMetric != *metric) toggleTideUnits(s);
+}
 
 StationClock::StationClock(const Station& station, TimeMode requested, double startJulianDate, std::string& notice)
     : mode_(requested) {
@@ -216,6 +238,21 @@ std::optional<double> StationClock::hoursOf(const CivilDate& d, double secondsOf
     }
     const long long engineUtc = epochStandardSeconds_ - standardOffsetSeconds_;
     return (static_cast<double>(utc - engineUtc) + fraction) / 3600.0;
+}
+
+std::vector<StationClock::Span> StationClock::spans(long long fromSecond, long long toSecond) const {
+    if (mode_ == TimeMode::Utc) return {{fromSecond, -standardOffsetSeconds_, 0, "UTC"}};
+    if (mode_ == TimeMode::Standard) return {{fromSecond, 0, standardOffsetSeconds_, "LST"}};
+    // Engine second s is UTC second s + engineUtc.
+    const long long engineUtc = epochStandardSeconds_ - standardOffsetSeconds_;
+    std::vector<Span> out;
+    for (long long s = fromSecond;;) {
+        const Zone::Period p = zone_->periodAt(s + engineUtc);
+        out.push_back({s, p.offset - standardOffsetSeconds_, p.offset, p.abbreviation});
+        if (p.end == LLONG_MAX || p.end - engineUtc >= toSecond) break;
+        s = p.end - engineUtc;
+    }
+    return out;
 }
 
 }  // namespace selko
