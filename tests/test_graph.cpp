@@ -766,6 +766,29 @@ TEST_F(GraphClock, UnitsAndSunTimesAreThoseOfPredict) {
     EXPECT_FALSE(hasWord(pictureWords("graph", week), firstSunrise));
 }
 
+// An SVG of either verb is a well-formed document (pugixml) of the asked
+// size, and the two verbs write the same bytes.
+TEST_F(GraphClock, SvgOfEitherVerbIsTheSameDocument) {
+    std::string bytes[2];
+    for (int k = 0; k < 2; ++k) {
+        const fs::path svg = dir_ / (k ? "predict.svg" : "graph.svg");
+        const CommandResult r = runVerb(kSource / "stations", k ? "predict" : "graph",
+                                        {"9414290", "--from", "2026-08-15", "--format", "svg", "--time", "local",
+                                         "--width", "1000", "-o", svg.string()},
+                                        dir_ / "stdout");
+        ASSERT_EQ(r.status, 0) << r.err;
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(svg.c_str())) << svg;
+        const pugi::xml_node root = doc.document_element();
+        EXPECT_STREQ(root.name(), "svg");
+        EXPECT_EQ(std::lround(root.attribute("width").as_double()), 1000);
+        EXPECT_EQ(std::lround(root.attribute("height").as_double()), 600);
+        EXPECT_GT(doc.select_nodes("//*[local-name()='path']").size(), 50u);
+        bytes[k] = readFile(svg);
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+}
+
 TEST_F(GraphClock, ErrorsNameTheVerbTyped) {
     struct Case {
         std::string verb;
