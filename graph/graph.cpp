@@ -544,22 +544,29 @@ private:
     }
 
     // --sun-moon: under each day's name its sunrise and sunset ("↑06:31
-    // ↓19:42"), where a day is wide enough; the nights show them too.
+    // ↓19:42") where there is room for them; the nights show them too.
     void drawSunTimes() {
         if (in_.sunTimes.empty()) return;
         font(11);
         double lastRight = -1e9;
-        forEachDay([&](double d, const ClockTime&) {
+        // Where the axis does not name every day, only the 1st and 15th of
+        // each month are written, with their date.
+        const bool dated = dayWidth_ < 26 * s_;
+        forEachDay([&](double d, const ClockTime& t) {
             const double a = std::max(axisOf(d), in_.fromMinute), b = std::min(axisOf(d + 1440), in_.toMinute);
             if (b - a < 360) return;
+            const unsigned md = static_cast<unsigned>(t.day.day());
+            if (dated && md != 1 && md != 15) return;
             std::string rise, set;
             for (const SunMark& m : in_.sunTimes)
                 if (m.minute >= axisOf(d) && m.minute < axisOf(d + 1440)) {
                     if (m.sunrise && rise.empty()) rise = "\u2191" + hhmm(m.minute);
                     if (!m.sunrise) set = "\u2193" + hhmm(m.minute);
                 }
-            const std::string label = rise + (rise.empty() || set.empty() ? "" : " ") + set;
+            std::string label = rise + (rise.empty() || set.empty() ? "" : " ") + set;
             if (label.empty()) return;
+            if (dated)
+                label = std::to_string(md) + " " + kMonths[static_cast<unsigned>(t.day.month()) - 1] + " " + label;
             const double at = (x(a) + x(b)) / 2, w = textWidth(label);
             if (at - w / 2 < lastRight + 8 * s_) return;
             lastRight = at + w / 2;
