@@ -764,6 +764,28 @@ TEST_F(GraphClock, UnitsAndSunTimesAreThoseOfPredict) {
     ASSERT_FALSE(firstSunrise.empty());
     EXPECT_TRUE(hasWord(words, firstSunrise));
     EXPECT_FALSE(hasWord(pictureWords("graph", week), firstSunrise));
+
+    // A year at 1200 pt names no single day on its axis: the sun times it
+    // writes carry their date, and are those of that date.
+    const nlohmann::json newYear = predictEvents(
+        dir_, {"9414290", "--from", "2026-01-01", "--to", "2026-01-01", "--sun-moon", "--time", "standard"});
+    std::string rise;
+    for (const auto& e : newYear)
+        if (e.at("event") == "sunrise") rise = "\u2191" + clockOf(e);
+    ASSERT_FALSE(rise.empty());
+    const fs::path pdf = dir_ / "year.pdf";
+    ASSERT_EQ(runVerb(kSource / "stations", "graph",
+                      {"9414290", "--from", "2026-01-01", "--to", "2026-12-31", "--sun-moon", "--time", "standard",
+                       "-o", pdf.string()},
+                      dir_ / "stdout")
+                  .status,
+              0);
+    const std::vector<Word> year = pdfWords(pdf);
+    const auto at = std::find_if(year.begin(), year.end(), [&](const Word& w) { return w.text == rise; });
+    ASSERT_NE(at, year.end()) << rise;
+    ASSERT_GE(at - year.begin(), 2);
+    EXPECT_EQ((at - 2)->text, "1");
+    EXPECT_EQ((at - 1)->text, "Jan");
 }
 
 // An SVG of either verb is a well-formed document (pugixml) of the asked
