@@ -12,7 +12,6 @@
 
 #include "SELKOX/selkox.h"
 #include "catalog/catalog.h"
-#include "graph/launch.h"
 #include "import/import.h"
 #include "install/install.h"
 #include "predict/predict.h"
@@ -26,7 +25,8 @@ const char kUsage[] =
     "       selko [--dir DIR] import-noaa DIR [--datum NAME] [--force] [--bin N]\n"
     "       selko init [DIR] [--force]\n"
     "       selko [--dir DIR] graph STATION [--from YYYY-MM-DD] [--to YYYY-MM-DD] [--format png|svg|pdf]\n"
-    "                   [--width W] [--height H] [-o FILE]\n"
+    "                   [--width W] [--height H] [-o FILE] [--time local|standard|utc]\n"
+    "                   [--units metric|english] [--sun-moon]   (selko help graph)\n"
     "       selko [--dir DIR] predict STATION|--all [options]   (selko predict --help)\n"
     "       selko [--dir DIR] import-tcd [FILE.tcd] [--force] [filters]\n"
     "       selko [--dir DIR] import-neaps [DIR] [--force] [filters]\n"
@@ -153,7 +153,7 @@ int main(int argc, char** argv) {
     if (!dirGiven) useInstalledStationsIfNoneHere(argc, argv, absolutePaths);
     if (argc >= 2 && std::strcmp(argv[1], "import-noaa") == 0) return runImportNoaa(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "init") == 0) return runInit(argc - 2, argv + 2);
-    if (argc >= 2 && std::strcmp(argv[1], "graph") == 0) return graph::runGraphProgram(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "graph") == 0) return runPicture("graph", argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "predict") == 0) return runPredict(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "import-tcd") == 0) return runImportTcd(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "import-neaps") == 0) return runImportNeaps(argc - 2, argv + 2);

@@ -1,13 +1,16 @@
-// `selko graph`: a station file and an interval made into a picture. The
-// station is read by the station library, the curve, the highs and lows
-// (menu A's search) and slack water come from its Predictor, as for every
-// verb; nights and moon phases from astro/.
+// `selko graph`: a station and an interval made into a picture. The station
+// is read by the station library, the curve, the highs and lows (menu A's
+// search) and slack water come from its Forecast, as for every verb; nights
+// and moon phases from astro/; the clock from station/clock.h, the one
+// predict's text is written in.
 //
-// The clock is the station's local standard time, as in the dialogue. Its
-// offset from UTC (needed for sun and moon only) comes from an optional
-// line 42 "TZ=<IANA name>" (the zone's standard offset at the interval's
-// start), else from the longitude on the station line: -round(longitude/15)
-// hours west. The title says which.
+// The axis runs in the station's standard time, continuous through a change
+// of daylight saving; the labels, the day lines and the title are in the
+// clock asked for (--time: local civil time by default, standard or UTC).
+// The offset from UTC (needed for sun and moon) comes from the zone of the
+// station's line 42 "TZ=<IANA name>" (or its neighbours' in the folder's
+// catalogue), else from the longitude on the station line: -round(longitude
+// / 15) hours west, in standard time only. The title says which.
 #include <date/date.h>
 
 #include <algorithm>
@@ -35,10 +38,10 @@ namespace {
 
 using namespace std::chrono;
 
-std::string offsetText(int minutes) {
-    char b[24];
-    std::snprintf(b, sizeof b, "UTC%s%02d:%02d", minutes < 0 ? "\u2212" : "+", std::abs(minutes) / 60,
-                  std::abs(minutes) % 60);
+std::string offsetText(long long minutes) {
+    char b[64];
+    std::snprintf(b, sizeof b, "UTC%s%02lld:%02lld", minutes < 0 ? "\u2212" : "+", std::llabs(minutes) / 60,
+                  std::llabs(minutes) % 60);
     return b;
 }
 
@@ -59,21 +62,23 @@ TideEventKind graphKind(EventKind k) {
     }
 }
 
-// The highs and lows (or floods and ebbs) of (0, endHours], by the search
-// every verb uses, and for a current station the slack waters between them.
-void addEvents(GraphInput& g, const Forecast& p, double endHours) {
-    const std::vector<Event> extremes = p.extremes(0, endHours);
+// The highs and lows (or floods and ebbs) of (fromHours, toHours], by the
+// search every verb uses, and for a current station the slack waters
+// between them. `origin` is the axis minute of engine hour 0.
+void addEvents(GraphInput& g, const Forecast& p, double origin, double fromHours, double toHours) {
+    const std::vector<Event> extremes = p.extremes(fromHours, toHours);
     for (const Event& e : extremes)
-        if (e.time > 0 && e.time <= endHours)
-            g.events.push_back({graphKind(e.kind), g.fromMinute + e.time * 60, e.value});
+        if (e.time > fromHours && e.time <= toHours)
+            g.events.push_back({graphKind(e.kind), origin + e.time * 60, e.value});
     if (!g.current) return;
-    for (const Event& e : p.crossings(extremes, 0, 0, endHours, true))
-        if (e.time > 0 && e.time <= endHours) g.events.push_back({TideEventKind::Slack, g.fromMinute + e.time * 60, 0});
+    for (const Event& e : p.crossings(extremes, 0, fromHours, toHours, true))
+        if (e.time > fromHours && e.time <= toHours)
+            g.events.push_back({TideEventKind::Slack, origin + e.time * 60, 0});
     std::stable_sort(g.events.begin(), g.events.end(),
                      [](const TideEvent& x, const TideEvent& y) { return x.minute < y.minute; });
 }
 
-void addSunAndMoon(StationGraph& sg) {
+void addSunAndMoon(StationGraph& sg, bool sunTimes) {
     GraphInput& g = sg.input;
     const double offset = sg.utcOffsetMinutes;
     auto utc = [&](double localMinute) {
@@ -91,11 +96,14 @@ void addSunAndMoon(StationGraph& sg) {
     bool inNight = astro::sunAltitude(*sg.position, utc(g.fromMinute - 2880)) < astro::kHorizonAltitude;
     double nightStart = g.fromMinute - 2880;
     for (const astro::Event& e : sun) {
+        const double at = local(e.time);
+        if (sunTimes && at >= g.fromMinute && at < g.toMinute)
+            g.sunTimes.push_back({e.kind == astro::EventKind::Sunrise, at});
         if (e.kind == astro::EventKind::Sunset) {
-            nightStart = local(e.time);
+            nightStart = at;
             inNight = true;
         } else if (inNight) {
-            const double a = std::max(nightStart, g.fromMinute), b = std::min(local(e.time), g.toMinute);
+            const double a = std::max(nightStart, g.fromMinute), b = std::min(at, g.toMinute);
             if (b > a) g.nights.push_back({a, b});
             inNight = false;
         }
@@ -107,23 +115,10 @@ void addSunAndMoon(StationGraph& sg) {
 
 }  // namespace
 
-StationGraph makeStationGraph(const GraphRequest& request) {
-    const std::string fileName = upperCase(request.stationFile);
-    const auto path = findFile(request.stationFile);
-    std::optional<std::string> bytes;
-    if (path) bytes = readFileBytes(*path);
-    if (!bytes)
-        fail("cannot read station file " + request.stationFile +
-             (findFile("STALIST.T&C") ? std::string()
-                                      : std::string(" (no station list here: ") + kNoStationsHint + ")"));
+StationGraph makeStationGraph(Station station, const GraphRequest& request, const ReferenceFinder* references) {
     if (request.to < request.from) fail("the last day comes before the first");
-
-    Station station;
-    try {
-        station = readStationData(*bytes, fileName);
-    } catch (const BasicError& e) {
-        fail(e.detail);
-    }
+    applyUnits(station, request.metric);
+    const std::string fileName = station.dataFileName;
     const bool current = !station.isTide();
 
     StationGraph sg;
@@ -136,19 +131,40 @@ StationGraph makeStationGraph(const GraphRequest& request) {
     g.unitsWord = current ? "knots" : (station.isMetric() ? "m" : "ft");
     g.valueDecimals = station.isMetric() ? 2 : 1;
     if (!current) g.meanLevel = station.Z0;
+    if (!station.timeZone.empty() && !Zone::load(station.timeZone))
+        fail("station file " + fileName + ": unknown time zone \"" + station.timeZone + "\" on line 42");
 
-    // The clock's offset from UTC.
-    const long long fromSeconds = static_cast<long long>(request.from.time_since_epoch().count()) * 86400;
-    // A file that records no zone keeps the clock of its neighbours in the
-    // folder's catalogue, as predict does.
-    if (station.timeZone.empty() && sg.position)
-        station.timeZone = zoneNearInFolder(sg.position->latitude, sg.position->longitude);
-    if (!station.timeZone.empty()) {
-        const auto offset = standardOffsetSeconds(station.timeZone, fromSeconds);
-        if (!offset)
-            fail("station file " + request.stationFile + ": unknown time zone \"" + station.timeZone + "\" on line 42");
-        sg.utcOffsetMinutes = static_cast<int>(*offset / 60);
-        g.timeZoneLabel = "local standard time " + offsetText(sg.utcOffsetMinutes) + " (" + station.timeZone + ")";
+    // The clock predict's text is written in: a file that records no zone
+    // keeps the clock of its neighbours in the folder's catalogue.
+    const CivilDate first = civilDateOf(request.from);
+    const double startJulianDate = julianDateOf(first);
+    StationClock clock(station, request.time, startJulianDate, sg.notice);
+    const double origin = static_cast<double>(request.from.time_since_epoch().count()) * 1440;
+    const double fromHours = clock.hoursOfMidnight(first);
+    const double toHours = clock.hoursOfMidnight(civilDateOf(request.to + days(1)));
+    g.fromMinute = origin + fromHours * 60;
+    g.toMinute = origin + toHours * 60;
+    if (clock.zoneKnown()) {
+        sg.utcOffsetMinutes = static_cast<int>(clock.standardOffsetSeconds() / 60);
+        for (const StationClock::Span& s : clock.spans(std::llround(fromHours * 3600), std::llround(toHours * 3600)))
+            g.clock.push_back(
+                {origin + static_cast<double>(s.from) / 60, static_cast<double>(s.shift) / 60, s.abbreviation});
+        const std::string zone = " (" + clock.zoneName() + ")";
+        if (clock.mode() == TimeMode::Utc) {
+            g.timeZoneLabel = "UTC";
+        } else if (clock.mode() == TimeMode::Standard) {
+            g.timeZoneLabel = "local standard time " + offsetText(sg.utcOffsetMinutes) + zone;
+        } else {
+            // Each piece of the clock in turn; the picture marks where one
+            // gives way to the next.
+            g.timeZoneLabel = "local time";
+            for (size_t i = 0; i < g.clock.size(); ++i) {
+                const ClockSpan& c = g.clock[i];
+                g.timeZoneLabel += (i ? " \u2192 " : " ") + c.abbreviation + " " +
+                                   offsetText(sg.utcOffsetMinutes + std::llround(c.shift));
+            }
+            g.timeZoneLabel += zone;
+        }
     } else if (sg.position) {
         const std::string positionText = positionTextOfStationLine(station.stationName);
         sg.utcOffsetMinutes = static_cast<int>(std::lround(sg.position->longitude / 15)) * 60;
@@ -160,22 +176,20 @@ StationGraph makeStationGraph(const GraphRequest& request) {
     g.notice = "Predicted by SELKO from the harmonic constants in " + fileName +
                ". Not for navigation: use official tide tables and charts.";
 
-    // The engine over the interval, as every verb sets it up.
-    const CivilDate first = civilDateOf(request.from);
+    // The engine over the interval, as every verb sets it up. A subordinate
+    // from its reference (found in the same folder) and its offsets, as
+    // predict computes it.
     const int dayCount = static_cast<int>((request.to - request.from).count()) + 1;
-    // A subordinate from its reference (found in the same folder) and its
-    // offsets, as predict computes it.
     std::optional<SubordinateLink> link;
     std::shared_ptr<const Station> reference;
-    try {
-        link = subordinateLinkOf(station);
-        if (link) reference = ReferenceFinder().find(link->referenceId, fileName);
-    } catch (const SubordinateError& e) {
-        fail(e.message);
-    }
     std::optional<Forecast> forecast;
     try {
-        forecast.emplace(station, reference.get(), link ? &link->offsets : nullptr, julianDateOf(first), dayCount,
+        link = subordinateLinkOf(station);
+        if (link) {
+            const ReferenceFinder here;
+            reference = (references ? *references : here).find(link->referenceId, fileName);
+        }
+        forecast.emplace(station, reference.get(), link ? &link->offsets : nullptr, startJulianDate, dayCount,
                          request.nodal);
     } catch (const SubordinateError& e) {
         fail(e.message);
@@ -185,21 +199,40 @@ StationGraph makeStationGraph(const GraphRequest& request) {
         g.notice = "Predicted by SELKO from the reference station " + reference->dataFileName + " and the offsets in " +
                    fileName + ". Not for navigation: use official tide tables and charts.";
 
-    g.fromMinute = static_cast<double>(request.from.time_since_epoch().count()) * 1440;
-    g.toMinute = static_cast<double>((request.to + days(1)).time_since_epoch().count()) * 1440;
-    const double endHours = (g.toMinute - g.fromMinute) / 60;
+    const double spanHours = toHours - fromHours;
     // Six minutes a sample up to a month (under 2 px apart at 1200 px for a
     // week), then about 8000 samples.
-    const double step = std::max(0.1, endHours / 8000);
-    const long long n = static_cast<long long>(std::ceil(endHours / step));
+    const double step = std::max(0.1, spanHours / 8000);
+    const long long n = static_cast<long long>(std::ceil(spanHours / step));
     g.samples.reserve(static_cast<size_t>(n) + 1);
     for (long long i = 0; i <= n; ++i) {
-        const double t = std::min(endHours, static_cast<double>(i) * step);
-        g.samples.push_back({g.fromMinute + t * 60, p.evaluate(t).value});
+        const double t = std::min(toHours, fromHours + static_cast<double>(i) * step);
+        g.samples.push_back({origin + t * 60, p.evaluate(t).value});
     }
-    addEvents(g, p, endHours);
-    if (sg.position || !station.timeZone.empty()) addSunAndMoon(sg);
+    addEvents(g, p, origin, fromHours, toHours);
+    if (sg.position || clock.zoneKnown()) addSunAndMoon(sg, request.sunMoon);
+    if (request.sunMoon && !sg.position)
+        sg.notice +=
+            std::string(sg.notice.empty() ? "" : "; ") + "the station line holds no position: no sunrise or sunset";
     return sg;
+}
+
+StationGraph makeStationGraph(const GraphRequest& request) {
+    const std::string fileName = upperCase(request.stationFile);
+    const auto path = findFile(request.stationFile);
+    std::optional<std::string> bytes;
+    if (path) bytes = readFileBytes(*path);
+    if (!bytes)
+        fail("cannot read station file " + request.stationFile +
+             (findFile("STALIST.T&C") ? std::string()
+                                      : std::string(" (no station list here: ") + kNoStationsHint + ")"));
+    Station station;
+    try {
+        station = readStationData(*bytes, fileName);
+    } catch (const BasicError& e) {
+        fail(e.detail);
+    }
+    return makeStationGraph(std::move(station), request);
 }
 
 namespace {
@@ -207,18 +240,28 @@ namespace {
 const char kGraphUsage[] =
     "usage: selko graph STATION [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
     "                   [--format png|svg|pdf] [--width W] [--height H] [-o FILE]\n"
-    "                   [--nodal year|interval]\n"
+    "                   [--time local|standard|utc] [--units metric|english]\n"
+    "                   [--sun-moon] [--nodal year|interval] [--today YYYY-MM-DD]\n"
+    "                   [--kind tide|current]\n"
     "\n"
-    "  STATION    a station file in the working folder\n"
+    "  STATION    a station file, an id or a name, as for selko predict\n"
+    "  --kind     tide or current: only stations of that kind answer to a name\n"
     "  --from     first day (default today), --to last day (default six days later);\n"
-    "             at most 366 days, in the station's local standard time\n"
+    "             at most 366 days, in the clock of --time\n"
     "  --format   png, svg or pdf (default: from the -o name, else png)\n"
     "  --width, --height  size in pixels (points for svg/pdf), 200 to 8000;\n"
     "             default 1200 x 600\n"
     "  -o FILE    where to write (default STATION's name with the format's\n"
     "             extension; - for standard output)\n"
+    "  --time     local: the station's clock time with daylight saving (default);\n"
+    "             standard: its local standard time; utc. The title names it.\n"
+    "  --units    metric (metres, meters, m) or english (feet, ft): heights in\n"
+    "             that unit system (currents stay in knots)\n"
+    "  --sun-moon each day's sunrise and sunset written under its name (nights\n"
+    "             and the moon's phases are always drawn)\n"
     "  --nodal    year: node factors per calendar year, as the official tables\n"
-    "             (default); interval: one set for the interval, as the dialogue\n";
+    "             (default); interval: one set for the interval, as the dialogue\n"
+    "  --today    the date taken as today\n";
 
 std::optional<sys_days> parseDay(const std::string& s) {
     const auto d = parseIsoDate(s);
@@ -237,22 +280,30 @@ std::optional<Format> parseFormat(std::string s) {
 
 const char* extensionOf(Format f) { return f == Format::Png ? "png" : (f == Format::Svg ? "svg" : "pdf"); }
 
-int usageError(const std::string& why) {
-    std::fprintf(stderr, "selko graph: %s\n%s", why.c_str(), kGraphUsage);
-    return 2;
-}
-
 }  // namespace
 
-int runGraph(int argc, char** argv) {
-    std::string station, output;
+int runGraph(const std::string& verb, int argc, char** argv) {
+    // `selko graph` shows its usage with a wrong command line; `selko
+    // predict` says only what is wrong, as for its other formats.
+    const auto usageError = [&verb](const std::string& why) {
+        std::fprintf(stderr, "%s: %s\n%s", verb.c_str(), why.c_str(), verb == "selko graph" ? kGraphUsage : "");
+        return 2;
+    };
+    std::string station, output, today;
     std::optional<sys_days> from, to;
     std::optional<Format> format;
-    NodalConvention nodal = NodalConvention::year;
+    GraphRequest request;
     int width = 1200, height = 600;
     for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
+        std::string a = argv[i];
+        // --option=value as well as --option value, as predict takes them.
+        std::optional<std::string> inlineValue;
+        if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
+            inlineValue = a.substr(a.find('=') + 1);
+            a = a.substr(0, a.find('='));
+        }
         auto value = [&]() -> std::optional<std::string> {
+            if (inlineValue) return inlineValue;
             if (i + 1 >= argc) return std::nullopt;
             return std::string(argv[++i]);
         };
@@ -264,14 +315,29 @@ int runGraph(int argc, char** argv) {
             const auto d = v ? parseDay(*v) : std::nullopt;
             if (!d) return usageError(a + " needs a date YYYY-MM-DD");
             (a == "--from" ? from : to) = d;
+        } else if (a == "--today") {
+            const auto v = value();
+            if (!v || !parseDay(*v)) return usageError("--today needs a date YYYY-MM-DD");
+            today = *v;
         } else if (a == "--nodal") {
             const auto v = value();
             if (v && *v == "year")
-                nodal = NodalConvention::year;
+                request.nodal = NodalConvention::year;
             else if (v && *v == "interval")
-                nodal = NodalConvention::interval;
+                request.nodal = NodalConvention::interval;
             else
                 return usageError("--nodal needs year or interval");
+        } else if (a == "--time") {
+            const auto v = value();
+            const auto mode = v ? parseTimeMode(*v) : std::nullopt;
+            if (!mode) return usageError("--time needs local, standard or utc");
+            request.time = *mode;
+        } else if (a == "--units") {
+            const auto v = value();
+            request.metric = v ? parseUnitsWord(*v) : std::nullopt;
+            if (!request.metric) return usageError("--units needs metric (metres, meters, m) or english (feet, ft)");
+        } else if (a == "--sun-moon") {
+            request.sunMoon = true;
         } else if (a == "--format") {
             const auto v = value();
             format = v ? parseFormat(*v) : std::nullopt;
@@ -297,9 +363,9 @@ int runGraph(int argc, char** argv) {
     }
     if (station.empty()) return usageError("which station file?");
     if (!from) {
-        // Today as the dialogue has it: the machine's local date.
-        const std::string today = systemDateText("");  // MM-DD-YYYY
-        from = parseDay(today.substr(6, 4) + "-" + today.substr(0, 2) + "-" + today.substr(3, 2));
+        // Today as the dialogue has it: the machine's local date, or --today.
+        const std::string t = systemDateText(today);  // MM-DD-YYYY
+        from = parseDay(t.substr(6, 4) + "-" + t.substr(0, 2) + "-" + t.substr(3, 2));
         if (!from) return usageError("cannot tell today's date; give --from");
     }
     if (!to) to = *from + days(6);
@@ -316,7 +382,11 @@ int runGraph(int argc, char** argv) {
     }
 
     try {
-        const StationGraph sg = makeStationGraph({station, *from, *to, nodal});
+        request.stationFile = station;
+        request.from = *from;
+        request.to = *to;
+        const StationGraph sg = makeStationGraph(request);
+        if (!sg.notice.empty()) std::fprintf(stderr, "%s: %s\n", verb.c_str(), sg.notice.c_str());
         const std::string picture = renderGraph(sg.input, *format, width, height);
         releaseFontCaches();
         if (output == "-") {
@@ -326,10 +396,10 @@ int runGraph(int argc, char** argv) {
             replaceFileAtomically(output, picture, errorPlace::kProgram);
         }
     } catch (const BasicError& e) {
-        std::fprintf(stderr, "selko graph: %s\n", e.detail.c_str());
+        std::fprintf(stderr, "%s: %s\n", verb.c_str(), e.detail.c_str());
         return 1;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "selko graph: %s\n", e.what());
+        std::fprintf(stderr, "%s: %s\n", verb.c_str(), e.what());
         return 1;
     }
     return 0;

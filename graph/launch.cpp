@@ -18,7 +18,14 @@ namespace selko::graph {
 
 namespace fs = std::filesystem;
 
-int runGraphProgram(int argc, char** argv) {
+bool pictureOptionTakesValue(const std::string& option) {
+    for (const char* o : {"--from", "--to", "--format", "--width", "--height", "-o", "--output", "--time", "--units",
+                          "--nodal", "--today", "--kind"})
+        if (option == o) return true;
+    return false;
+}
+
+int runGraphProgram(const std::string& verb, int argc, char** argv) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
     std::vector<fs::path> candidates;
@@ -37,7 +44,8 @@ int runGraphProgram(int argc, char** argv) {
                      candidates.empty() ? "it beside this program" : candidates.front().c_str());
         return 1;
     }
-    std::string name = "selko-graph";
+    // The program's name is how its messages begin.
+    std::string name = "selko " + verb;
     std::vector<char*> args{name.data()};
     for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
     args.push_back(nullptr);

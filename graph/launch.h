@@ -2,16 +2,24 @@
 // selko-graph, so that the drawing library and the 20-odd libraries it
 // brings are loaded only when a picture is drawn: every other start of
 // selko (the dialogue, predict's text formats) stays as quick as without
-// pictures. tests/test_graph.cpp drives it through `selko graph`.
+// pictures. tests/test_graph.cpp drives it through `selko graph` and
+// `selko predict --format`.
 #pragma once
+#include <string>
 
 namespace selko::graph {
 
-// Runs selko-graph with the arguments of `selko graph` (argv[0] is the
-// first one after "graph"), standard input, output and error shared, and
-// returns its exit status. selko-graph is looked for next to the running
-// program (a build folder), then in ../libexec/selko from it (an
-// installation); never on a path from the environment.
-int runGraphProgram(int argc, char** argv);
+// Runs selko-graph with the arguments of a picture (argv[0] is the first
+// one after the verb), standard input, output and error shared, and returns
+// its exit status. `verb` ("graph" or "predict") is the word the user typed:
+// selko-graph's messages begin with it. selko-graph is looked for next to
+// the running program (a build folder), then in ../libexec/selko from it
+// (an installation); never on a path from the environment.
+int runGraphProgram(const std::string& verb, int argc, char** argv);
+
+// Whether an option of a picture's command line takes the next argument as
+// its value (--from, -o, --time, ...): how a caller finds the station among
+// the arguments.
+bool pictureOptionTakesValue(const std::string& option);
 
 }  // namespace selko::graph

@@ -22,7 +22,8 @@ const char kUsage[] =
     "                     [--kind tide|current]\n"
     "                     [--sun-moon]   (with --events: sunrise, sunset and moon phases too)\n"
     "       selko predict STATION --format png|svg|pdf [--from DATE] [--to DATE]\n"
-    "                     [--width W] [--height H] [-o FILE]   (a picture, as selko graph)\n"
+    "                     [--width W] [--height H] [-o FILE] [--time T] [--units U]\n"
+    "                     [--sun-moon] [--nodal N]   (a picture, as selko graph)\n"
     "\n"
     "  STATION        a station file name, an id (NOS, TICON, the database's), or\n"
     "                 a text that names one station of STALIST.T&C (its name first)\n"
@@ -155,19 +156,15 @@ Request parseRequest(int argc, char** argv) {
                 {{"text", Format::Text}, {"csv", Format::Csv}, {"json", Format::Json}, {"ics", Format::Ics}},
                 "text, csv, json, ics, png, svg or pdf");
         } else if (a == "--time") {
-            r.time = oneOf<TimeMode>(
-                a, value(), {{"local", TimeMode::Local}, {"standard", TimeMode::Standard}, {"utc", TimeMode::Utc}},
-                "local, standard or utc");
+            const std::string v = value();
+            const auto mode = parseTimeMode(v);
+            if (!mode) throw UsageError{a + ": \"" + v + "\" is not local, standard or utc"};
+            r.time = *mode;
         } else if (a == "--units") {
-            r.metric = oneOf<bool>(a, value(),
-                                   {{"metric", true},
-                                    {"metres", true},
-                                    {"meters", true},
-                                    {"m", true},
-                                    {"english", false},
-                                    {"feet", false},
-                                    {"ft", false}},
-                                   "metric (metres, meters, m) or english (feet, ft)");
+            const std::string v = value();
+            r.metric = parseUnitsWord(v);
+            if (!r.metric)
+                throw UsageError{a + ": \"" + v + "\" is not metric (metres, meters, m) or english (feet, ft)"};
         } else if (a == "--kind") {
             r.current = oneOf<bool>(a, value(), {{"tide", false}, {"current", true}}, "tide or current");
         } else if (a == "--nodal") {

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -118,6 +120,8 @@ int runAll(const Request& r, const RowWriter& writer, Document& doc, Stdout& out
                     part.notice = std::move(s.notice);
                 } catch (const UsageError& e) {
                     part.error = e.message;
+                } catch (const ClockError& e) {
+                    part.error = e.what();
                 } catch (const BasicError& e) {
                     part.error = e.detail;  // an overflowing station: left out, the run goes on
                 } catch (const SubordinateError& e) {
@@ -142,18 +146,57 @@ int runAll(const Request& r, const RowWriter& writer, Document& doc, Stdout& out
     return status;
 }
 
-// `selko predict STATION --format png|svg|pdf` draws what `selko graph`
-// draws, the station found as for the other formats.
-int runPicture(int argc, char** argv) {
-    const Station station = resolveStation(argv[0]);
-    std::vector<std::string> args(argv + 1, argv + argc);
-    args.insert(args.begin(), station.dataFileName);
-    std::vector<char*> graphArgv;
-    for (std::string& a : args) graphArgv.push_back(a.data());
-    return graph::runGraphProgram(static_cast<int>(graphArgv.size()), graphArgv.data());
+// Where a picture's command line names its station (the first argument
+// that is neither an option nor an option's value); -1 when it names none.
+int stationArgument(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a.empty() || a[0] != '-') return i;
+        if (graph::pictureOptionTakesValue(a)) ++i;
+    }
+    return -1;
 }
 
 }  // namespace
+
+int runPicture(const std::string& verb, int argc, char** argv) {
+    std::vector<std::string> args(argv, argv + argc);
+    // --kind chooses among the stations a name gives; the picture program
+    // gets the station's file.
+    std::optional<bool> current;
+    for (size_t i = 0; i < args.size(); ++i) {
+        const bool joined = args[i].rfind("--kind=", 0) == 0;
+        if (!joined && args[i] != "--kind") continue;
+        const std::string v = joined ? args[i].substr(7) : (i + 1 < args.size() ? args[i + 1] : "");
+        if (v != "tide" && v != "current") {
+            std::fprintf(stderr, "selko %s: --kind: \"%s\" is not tide or current\n", verb.c_str(), v.c_str());
+            return 2;
+        }
+        current = v == "current";
+        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
+                   args.begin() + static_cast<std::ptrdiff_t>(std::min(args.size(), i + (joined ? 1 : 2))));
+        break;
+    }
+    std::vector<char*> graphArgv;
+    for (std::string& a : args) graphArgv.push_back(a.data());
+    const int at = stationArgument(static_cast<int>(graphArgv.size()), graphArgv.data());
+    // A file of the working folder or a path is drawn as it is; an id or a
+    // name is found as for the other formats. Without a station list here
+    // the picture program says that the file cannot be read.
+    if (at >= 0 && args[static_cast<size_t>(at)].find('/') == std::string::npos &&
+        (!findFile(args[static_cast<size_t>(at)]) || current) && findFile("STALIST.T&C")) {
+        try {
+            args[static_cast<size_t>(at)] = resolveStation(args[static_cast<size_t>(at)], current).dataFileName;
+        } catch (const UsageError& e) {
+            std::fprintf(stderr, "selko %s: %s\n", verb.c_str(), e.message.c_str());
+            // predict refuses a station it cannot find as a wrong command
+            // line; graph as a station it cannot read.
+            return verb == "predict" ? 2 : 1;
+        }
+        graphArgv[static_cast<size_t>(at)] = args[static_cast<size_t>(at)].data();
+    }
+    return graph::runGraphProgram(verb, static_cast<int>(graphArgv.size()), graphArgv.data());
+}
 
 int runPredict(int argc, char** argv) {
     // A closed pipe ends the program quietly by SIGPIPE, as Unix filters end
@@ -168,7 +211,10 @@ int runPredict(int argc, char** argv) {
                 out.write(kUsage);
                 return out.finish() ? 0 : 1;
             }
-        if (argc >= 1 && argv[0][0] != '-' && isPictureRequest(argc, argv)) return runPicture(argc, argv);
+        // A picture of one station (with --all the options refuse it).
+        bool all = false;
+        for (int i = 0; i < argc; ++i) all = all || std::strcmp(argv[i], "--all") == 0;
+        if (!all && isPictureRequest(argc, argv)) return runPicture("predict", argc, argv);
         const Request r = parseRequest(argc, argv);
         const std::unique_ptr<RowWriter> writer = makeWriter(r);
         Document doc(*writer, out);
@@ -183,6 +229,9 @@ int runPredict(int argc, char** argv) {
         doc.end();
     } catch (const UsageError& e) {
         std::fprintf(stderr, "selko predict: %s\n", e.message.c_str());
+        return 2;
+    } catch (const ClockError& e) {
+        std::fprintf(stderr, "selko predict: %s\n", e.what());
         return 2;
     } catch (const StationError& e) {
         std::fprintf(stderr, "selko predict: %s\n", e.message.c_str());

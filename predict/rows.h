@@ -30,10 +30,6 @@ Loaded loadStationFile(const std::string& name);
 // (.TID) stations to answer to a name.
 Station resolveStation(const std::string& wanted, std::optional<bool> current = std::nullopt);
 
-// The station's heights in the unit system asked for (menu I's conversion);
-// currents stay in knots.
-void applyUnits(Station& s, std::optional<bool> metric);
-
 // A file name without its extension, upper case ("8443970").
 std::string stem(const std::string& fileName);
 

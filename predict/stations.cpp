@@ -119,10 +119,4 @@ Station resolveStation(const std::string& wanted, std::optional<bool> current) {
     return l.station;
 }
 
-void applyUnits(Station& s, std::optional<bool> metric) {
-    if (!metric || !s.isTide()) return;
-    const bool isMetric = firstLetter(s.unitSystem) == "M";
-    if (isMetric != *metric) toggleTideUnits(s);
-}
-
 }  // namespace selko::predict

@@ -22,7 +22,7 @@ packages=(cmake g++ make libncurses-dev nlohmann-json3-dev
           libcairo2-dev libpng-dev libfontconfig-dev fonts-dejavu-core libhowardhinnant-date-dev libabsl-dev tzdata pkg-config
           xtide-data libtcd-dev)
 if [ "$program_only" -eq 0 ]; then
-  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libical-dev tmux dpkg-dev man-db
+  packages+=(libgtest-dev libgmock-dev libbenchmark-dev libical-dev tmux dpkg-dev man-db libpugixml-dev poppler-utils
              clang libclang-rt-14-dev clang-format)
 fi
 missing=()

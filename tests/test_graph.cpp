@@ -2,7 +2,9 @@
 // asked format and size, read back by parsers of those formats; errors), the
 // events it marks against the dialogue's own highs-and-lows table and NOAA's
 // published ones, slack water of a current, the clock's offset, nights, and
-// one picture against a stored reference PNG.
+// one picture against a stored reference PNG; the clock, units and sun
+// times of a picture against predict's text, and pictures of a week, a
+// month and a year read back word by word (GraphClock).
 #include <cairo.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <pugixml.hpp>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -80,11 +83,12 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // Under the dialogue's convention, as the tests that compare with its
-    // table and factors need.
+    // Under the dialogue's convention and in its clock (local standard
+    // time), as the tests that compare with its table and factors need.
     StationGraph sanFranciscoWeek(const std::string& file = "9414290.TID") {
         InFolder in(dir_);
-        return makeStationGraph({file, sys_days(2026y / 8 / 15), sys_days(2026y / 8 / 21), NodalConvention::interval});
+        return makeStationGraph(
+            {file, sys_days(2026y / 8 / 15), sys_days(2026y / 8 / 21), NodalConvention::interval, TimeMode::Standard});
     }
 
     fs::path dir_;
@@ -218,7 +222,9 @@ TEST_F(GraphTest, RefusesWhatItCannotDrawAndWritesNothing) {
     };
     const std::vector<Case> cases = {
         {{}, 2, "which station file?"},
-        {{"NOSUCH.TID", "-o", "x.png"}, 1, "cannot read station file NOSUCH.TID"},
+        // Not a file here: looked for as predict looks (in the installed
+        // catalogue, since this folder has no station list).
+        {{"NOSUCH.TID", "-o", "x.png"}, 1, "unknown station \"NOSUCH.TID\""},
         {{"9414290.TID", "--from", "2026-02-30", "-o", "x.png"}, 2, "--from needs a date"},
         {{"9414290.TID", "--from", "2026-08-15", "--to", "2026-08-14", "-o", "x.png"}, 2, "--to comes before --from"},
         {{"9414290.TID", "--from", "2026-01-01", "--to", "2027-01-02", "-o", "x.png"}, 2, "at most 366 days"},
@@ -583,6 +589,319 @@ TEST_F(GraphTest, SanFranciscoWeekMatchesTheReferencePicture) {
     unlabelled.events.clear();
     writeFile(rendered, renderGraph(unlabelled, Format::Png, 1200, 600));
     EXPECT_GT(differingPixels(rendered, kReferencePng), 1200 * 600 / 200);
+}
+
+// ---- the clock, the units and the length, through the real binary ----------
+//
+// Text drawn on a picture is read back from its PDF by poppler's pdftotext
+// (-bbox: every word with its box, as XHTML), parsed by pugixml.
+
+struct Word {
+    std::string text;
+    double x0, y0, x1, y1;
+};
+
+std::vector<Word> pdfWords(const fs::path& pdf) {
+    const fs::path html = pdf.string() + ".html";
+    const std::string cmd = "pdftotext -bbox '" + pdf.string() + "' '" + html.string() + "' 2>/dev/null";
+    EXPECT_EQ(std::system(cmd.c_str()), 0) << "pdftotext (poppler-utils) could not read " << pdf;
+    pugi::xml_document doc;
+    const pugi::xml_parse_result parsed = doc.load_file(html.c_str());
+    EXPECT_TRUE(parsed) << html << ": " << parsed.description();
+    std::vector<Word> words;
+    for (const pugi::xpath_node& n : doc.select_nodes("//*[local-name()='word']")) {
+        const pugi::xml_node w = n.node();
+        words.push_back({w.child_value(), w.attribute("xMin").as_double(), w.attribute("yMin").as_double(),
+                         w.attribute("xMax").as_double(), w.attribute("yMax").as_double()});
+    }
+    return words;
+}
+
+bool hasWord(const std::vector<Word>& words, const std::string& text) {
+    return std::any_of(words.begin(), words.end(), [&](const Word& w) { return w.text == text; });
+}
+
+// `selko --dir FOLDER VERB ARGS...`; stdout to `out`.
+CommandResult runVerb(const fs::path& folder, const std::string& verb, const std::vector<std::string>& args,
+                      const fs::path& out) {
+    std::string cmd = "'" SELKO_BINARY "' --dir '" + folder.string() + "' " + verb;
+    for (const auto& a : args) cmd += " '" + a + "'";
+    const fs::path err = out.string() + ".err";
+    cmd += " </dev/null >'" + out.string() + "' 2>'" + err.string() + "'";
+    const int rc = std::system(cmd.c_str());
+    CommandResult r;
+    r.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    r.err = readFile(err);
+    return r;
+}
+
+// predict's events as JSON records, for the options given.
+nlohmann::json predictEvents(const fs::path& dir, const std::vector<std::string>& args) {
+    std::vector<std::string> all = args;
+    all.insert(all.end(), {"--format", "json"});
+    const fs::path out = dir / "events.json";
+    const CommandResult r = runVerb(kSource / "stations", "predict", all, out);
+    EXPECT_EQ(r.status, 0) << r.err;
+    return nlohmann::json::parse(readFile(out));
+}
+
+// "HH:MM" of predict's ISO time "2026-08-15T01:32-07:00".
+std::string clockOf(const nlohmann::json& event) { return event.at("time").get<std::string>().substr(11, 5); }
+
+class GraphClock : public ::testing::Test {
+protected:
+    void SetUp() override { dir_ = selko::test::makeTempDir("graph-clock"); }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // The words of the PDF that `selko VERB STATION ARGS` draws, 4000 pt
+    // wide so that every high and low of a week is labelled.
+    std::vector<Word> pictureWords(const std::string& verb, const std::vector<std::string>& args) {
+        std::vector<std::string> all = args;
+        const fs::path pdf = dir_ / ("picture-" + std::to_string(++count_) + ".pdf");
+        all.insert(all.end(), {"--format", "pdf", "--width", "4000", "-o", pdf.string()});
+        const CommandResult r = runVerb(kSource / "stations", verb, all, dir_ / "stdout");
+        EXPECT_EQ(r.status, 0) << r.err;
+        return pdfWords(pdf);
+    }
+
+    fs::path dir_;
+    int count_ = 0;
+};
+
+// The picture's labels are the times predict's text gives, in the clock
+// asked for (local with daylight saving by default), and the title names
+// that clock; `selko graph` and `selko predict --format pdf` draw the same.
+TEST_F(GraphClock, LabelsArePredictsTimesInTheClockAskedFor) {
+    struct Case {
+        std::vector<std::string> time;
+        std::vector<std::string> titleWords;
+    };
+    const std::vector<Case> cases = {
+        {{}, {"PDT", "UTC\u221207:00"}},
+        {{"--time", "local"}, {"PDT", "UTC\u221207:00"}},
+        {{"--time", "standard"}, {"standard", "UTC\u221208:00"}},
+        {{"--time", "utc"}, {"UTC"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = {"9414290", "--from", "2026-08-15", "--to", "2026-08-21"};
+        args.insert(args.end(), c.time.begin(), c.time.end());
+        const nlohmann::json events = predictEvents(dir_, args);
+        ASSERT_GE(events.size(), 24u);
+        const std::vector<Word> graph = pictureWords("graph", args);
+        for (const std::string& w : c.titleWords) EXPECT_TRUE(hasWord(graph, w)) << w;
+        EXPECT_EQ(hasWord(graph, "PST"), false);
+        for (const auto& e : events) EXPECT_TRUE(hasWord(graph, clockOf(e))) << e.dump();
+        // The first high of 2026-08-15 is 01:32 PDT, 00:32 PST, 08:32 UTC.
+        const std::vector<Word> predict = pictureWords("predict", args);
+        std::vector<std::string> a, b;
+        for (const Word& w : graph) a.push_back(w.text);
+        for (const Word& w : predict) b.push_back(w.text);
+        EXPECT_EQ(a, b);
+    }
+    EXPECT_TRUE(hasWord(pictureWords("graph", {"9414290", "--from", "2026-08-15"}), "01:32"));
+    EXPECT_TRUE(hasWord(pictureWords("graph", {"9414290", "--from", "2026-08-15", "--time", "standard"}), "00:32"));
+}
+
+// Across the end of daylight saving (Seattle, 2026-11-01 02:00 PDT) the
+// labels follow predict's local times on both sides, the title names both
+// clocks and the change is marked where it happens.
+TEST_F(GraphClock, DaylightSavingEndsInsideThePicture) {
+    const std::vector<std::string> args = {"9447130", "--from", "2026-10-30", "--to", "2026-11-02"};
+    const nlohmann::json events = predictEvents(dir_, args);
+    bool summer = false, winter = false;
+    for (const auto& e : events) {
+        const std::string offset = e.at("time").get<std::string>().substr(16);
+        summer = summer || offset == "-07:00";
+        winter = winter || offset == "-08:00";
+    }
+    ASSERT_TRUE(summer && winter);
+    const std::vector<Word> words = pictureWords("graph", args);
+    for (const auto& e : events) EXPECT_TRUE(hasWord(words, clockOf(e))) << e.dump();
+    for (const char* w : {"PDT", "PST", "UTC\u221207:00", "UTC\u221208:00", "\u2192"})
+        EXPECT_TRUE(hasWord(words, w)) << w;
+    // The day names under the plot stay one to a day: the 25-hour day is
+    // one day.
+    for (const char* day : {"30", "31", "1", "2"}) {
+        EXPECT_EQ(std::count_if(words.begin(), words.end(), [&](const Word& w) { return w.text == day && w.y0 > 550; }),
+                  1)
+            << day;
+    }
+}
+
+// --units converts heights as predict's does; --sun-moon writes the
+// sunrises and sunsets predict lists.
+TEST_F(GraphClock, UnitsAndSunTimesAreThoseOfPredict) {
+    const std::vector<std::string> week = {"9414290", "--from", "2026-08-15", "--to", "2026-08-21"};
+    for (const std::string units : {"metric", "english"}) {
+        std::vector<std::string> args = week;
+        args.insert(args.end(), {"--units", units});
+        const nlohmann::json events = predictEvents(dir_, args);
+        const std::vector<Word> words = pictureWords("graph", args);
+        EXPECT_TRUE(hasWord(words, units == "metric" ? "m" : "ft")) << units;
+        for (const auto& e : events) {
+            // JSON gives millimetres (or thousandths of a foot), the picture
+            // fewer places: the label is that of a value within JSON's rounding
+            bool found = false;
+            for (const double v : {-0.0004999, 0.0, 0.0004999}) {
+                char value[32];
+                std::snprintf(value, sizeof value, "%.*f", units == "metric" ? 2 : 1, e.at("value").get<double>() + v);
+                std::string text = value;
+                if (text == "-0.0" || text == "-0.00") text.erase(0, 1);
+                found = found || hasWord(words, text);
+            }
+            EXPECT_TRUE(found) << units << " " << e.dump();
+        }
+    }
+    std::vector<std::string> args = week;
+    args.push_back("--sun-moon");
+    const nlohmann::json events = predictEvents(dir_, args);
+    const std::vector<Word> words = pictureWords("graph", args);
+    int sun = 0;
+    std::string firstSunrise;
+    for (const auto& e : events) {
+        const std::string kind = e.at("event");
+        if (kind != "sunrise" && kind != "sunset") continue;
+        ++sun;
+        if (kind == "sunrise" && firstSunrise.empty()) firstSunrise = "\u2191" + clockOf(e);
+        EXPECT_TRUE(hasWord(words, (kind == "sunrise" ? "\u2191" : "\u2193") + clockOf(e))) << e.dump();
+    }
+    EXPECT_EQ(sun, 14);
+    // Without --sun-moon the picture writes no sun times.
+    ASSERT_FALSE(firstSunrise.empty());
+    EXPECT_TRUE(hasWord(words, firstSunrise));
+    EXPECT_FALSE(hasWord(pictureWords("graph", week), firstSunrise));
+
+    // A year at 1200 pt names no single day on its axis: the sun times it
+    // writes carry their date, and are those of that date.
+    const nlohmann::json newYear = predictEvents(
+        dir_, {"9414290", "--from", "2026-01-01", "--to", "2026-01-01", "--sun-moon", "--time", "standard"});
+    std::string rise;
+    for (const auto& e : newYear)
+        if (e.at("event") == "sunrise") rise = "\u2191" + clockOf(e);
+    ASSERT_FALSE(rise.empty());
+    const fs::path pdf = dir_ / "year.pdf";
+    ASSERT_EQ(runVerb(kSource / "stations", "graph",
+                      {"9414290", "--from", "2026-01-01", "--to", "2026-12-31", "--sun-moon", "--time", "standard",
+                       "-o", pdf.string()},
+                      dir_ / "stdout")
+                  .status,
+              0);
+    const std::vector<Word> year = pdfWords(pdf);
+    const auto at = std::find_if(year.begin(), year.end(), [&](const Word& w) { return w.text == rise; });
+    ASSERT_NE(at, year.end()) << rise;
+    ASSERT_GE(at - year.begin(), 2);
+    EXPECT_EQ((at - 2)->text, "1");
+    EXPECT_EQ((at - 1)->text, "Jan");
+}
+
+// An SVG of either verb is a well-formed document (pugixml) of the asked
+// size, and the two verbs write the same bytes.
+TEST_F(GraphClock, SvgOfEitherVerbIsTheSameDocument) {
+    std::string bytes[2];
+    for (int k = 0; k < 2; ++k) {
+        const fs::path svg = dir_ / (k ? "predict.svg" : "graph.svg");
+        const CommandResult r = runVerb(kSource / "stations", k ? "predict" : "graph",
+                                        {"9414290", "--from", "2026-08-15", "--format", "svg", "--time", "local",
+                                         "--width", "1000", "-o", svg.string()},
+                                        dir_ / "stdout");
+        ASSERT_EQ(r.status, 0) << r.err;
+        pugi::xml_document doc;
+        ASSERT_TRUE(doc.load_file(svg.c_str())) << svg;
+        const pugi::xml_node root = doc.document_element();
+        EXPECT_STREQ(root.name(), "svg");
+        EXPECT_EQ(std::lround(root.attribute("width").as_double()), 1000);
+        EXPECT_EQ(std::lround(root.attribute("height").as_double()), 600);
+        EXPECT_GT(doc.select_nodes("//*[local-name()='path']").size(), 50u);
+        bytes[k] = readFile(svg);
+    }
+    EXPECT_EQ(bytes[0], bytes[1]);
+}
+
+TEST_F(GraphClock, ErrorsNameTheVerbTyped) {
+    struct Case {
+        std::string verb;
+        std::vector<std::string> args;
+        int status;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"predict", {"9414290", "--format", "svg", "--bogus"}, 2, "selko predict: unexpected option '--bogus'"},
+        {"predict", {"9414290", "--format", "svg", "--time", "mars"}, 2, "selko predict: --time needs local"},
+        {"graph", {"9414290", "--time", "mars"}, 2, "selko graph: --time needs local"},
+        {"graph", {"9414290", "--units", "cubits"}, 2, "selko graph: --units needs metric"},
+        {"graph", {"no such station anywhere"}, 1, "selko graph: unknown station"},
+        {"predict", {"no such station anywhere", "--format", "png"}, 2, "selko predict: unknown station"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"-o", (dir_ / "x.png").string()});
+        const CommandResult r = runVerb(kSource / "stations", c.verb, args, dir_ / "stdout");
+        EXPECT_EQ(r.status, c.status) << c.message;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find("selko graph"), c.verb == "graph" ? 0u : std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir_ / "x.png"));
+    }
+}
+
+// A week, a month and a year at 1200 x 600: no two words drawn over each
+// other, labels few enough to read, the axis in days, weeks or months, and
+// nights shaded only while a night is wider than a few pixels.
+TEST_F(GraphClock, EveryLengthStaysReadable) {
+    struct Case {
+        std::string to;
+        size_t maxTimes;                     // labels HH:MM
+        std::vector<std::string> axisWords;  // under the plot
+        bool nights;
+    };
+    const std::vector<Case> cases = {
+        {"2026-01-07", 40, {"Thu", "Wed"}, true},
+        {"2026-01-31", 80, {"Jan", "10", "20"}, true},
+        {"2026-12-31", 45, {"Feb", "Jun", "Dec"}, false},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::string> args = {"9414290", "--from", "2026-01-01", "--to", c.to};
+        const fs::path pdf = dir_ / "length.pdf", png = dir_ / "length.png";
+        std::vector<std::string> a = args;
+        a.insert(a.end(), {"-o", pdf.string()});
+        ASSERT_EQ(runVerb(kSource / "stations", "graph", a, dir_ / "stdout").status, 0);
+        a = args;
+        a.insert(a.end(), {"-o", png.string()});
+        ASSERT_EQ(runVerb(kSource / "stations", "graph", a, dir_ / "stdout").status, 0);
+
+        const std::vector<Word> words = pdfWords(pdf);
+        const std::regex time("\\d\\d:\\d\\d");
+        size_t times = 0;
+        for (const Word& w : words) times += std::regex_match(w.text, time);
+        EXPECT_GE(times, 4u) << c.to;
+        EXPECT_LE(times, c.maxTimes) << c.to;
+        for (const std::string& w : c.axisWords) EXPECT_TRUE(hasWord(words, w)) << c.to << " " << w;
+        for (size_t i = 0; i < words.size(); ++i)
+            for (size_t j = i + 1; j < words.size(); ++j) {
+                const Word &p = words[i], &q = words[j];
+                const bool overlap = std::min(p.x1, q.x1) - std::max(p.x0, q.x0) > 0.5 &&
+                                     std::min(p.y1, q.y1) - std::max(p.y0, q.y0) > 0.5;
+                EXPECT_FALSE(overlap) << c.to << ": '" << p.text << "' and '" << q.text << "'";
+            }
+
+        // The night's shade (0.84, 0.87, 0.94) inside the plot.
+        cairo_surface_t* s = cairo_image_surface_create_from_png(png.c_str());
+        ASSERT_EQ(cairo_surface_status(s), CAIRO_STATUS_SUCCESS);
+        cairo_surface_flush(s);
+        long shaded = 0;
+        for (int yy = 120; yy < 500; ++yy) {
+            const unsigned char* row = cairo_image_surface_get_data(s) + yy * cairo_image_surface_get_stride(s);
+            for (int xx = 80; xx < 1100; ++xx) {
+                const unsigned char* p = row + 4 * xx;  // B, G, R, X
+                shaded += std::abs(p[2] - 214) <= 2 && std::abs(p[1] - 222) <= 2 && std::abs(p[0] - 240) <= 2;
+            }
+        }
+        cairo_surface_destroy(s);
+        // (The curve's anti-aliased edges take that colour here and there.)
+        if (c.nights)
+            EXPECT_GT(shaded, 380 * 1020 / 5) << c.to;
+        else
+            EXPECT_LT(shaded, 380 * 1020 / 200) << c.to;
+    }
 }
 
 }  // namespace

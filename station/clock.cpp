@@ -1,22 +1,27 @@
-// The clocks of predict's output: the station's local civil time (daylight
-// saving from the IANA time-zone database, station/zone.h), its local
-// standard time, and UTC.
-// Tests: tests/test_predict.cpp (the weeks around the 2026 changes).
+// The clocks of the verbs' output (station/clock.h): the station's local
+// civil time, its local standard time, and UTC; and the unit system asked
+// for. Tests: tests/test_predict.cpp (PredictClock), tests/test_graph.cpp.
+#include "station/clock.h"
+
 #include <date/date.h>
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "predict/options.h"
-#include "predict/predict.h"
+#include "platform/base.h"
 #include "station/stationlist.h"
-#include "station/zone.h"
 
 namespace selko {
 
 namespace {
+
+// Local mean time (before a zone's first standard time) has seconds in its
+// offset: shown to the nearest minute, so that a time and its offset stay
+// whole minutes and say the same instant (PredictClock).
+long long shownOffset(long long seconds) { return (seconds >= 0 ? seconds + 30 : seconds - 29) / 60 * 60; }
 
 // +hh:mm (hours taken modulo 100, as the two places allow).
 std::string offsetText(long long seconds) {
@@ -56,6 +61,27 @@ long long daysOf(const CivilDate& d) {
 
 }  // namespace
 
+std::optional<TimeMode> parseTimeMode(std::string_view word) {
+    if (word == "local") return TimeMode::Local;
+    if (word == "standard") return TimeMode::Standard;
+    if (word == "utc") return TimeMode::Utc;
+    return std::nullopt;
+}
+
+std::optional<bool> parseUnitsWord(std::string_view word) {
+    for (std::string_view w : {"metric", "metres", "meters", "m"})
+        if (word == w) return true;
+    for (std::string_view w : {"english", "feet", "ft"})
+        if (word == w) return false;
+    return std::nullopt;
+}
+
+void applyUnits(Station& s, std::optional<bool> metric) {
+    if (!metric || !s.isTide()) return;
+    const bool isMetric = firstLetter(s.unitSystem) == "M";
+    if (isMetric != *metric) toggleTideUnits(s);
+}
+
 StationClock::StationClock(const Station& station, TimeMode requested, double startJulianDate, std::string& notice)
     : mode_(requested) {
     epochStandardSeconds_ = std::llround((startJulianDate - kUnixEpochJulianDate) * 86400);
@@ -79,9 +105,9 @@ StationClock::StationClock(const Station& station, TimeMode requested, double st
         // UTC needs the zone: without it the times would be local standard
         // times that only claim to be UTC.
         if (requested == TimeMode::Utc)
-            throw predict::UsageError{"--time utc: the time zone of " + station.dataFileName +
-                                      " is unknown, so its times cannot be given in UTC; use --time standard (its "
-                                      "local standard time) or give its file a TZ= line"};
+            throw ClockError("--time utc: the time zone of " + station.dataFileName +
+                             " is unknown, so its times cannot be given in UTC; use --time standard (its local "
+                             "standard time) or give its file a TZ= line");
         if (requested != TimeMode::Standard)
             notice = "the time zone of " + station.dataFileName + " is " +
                      (station.timeZone.empty() ? std::string("unknown")
@@ -137,10 +163,7 @@ StationClock::Stamp StationClock::stamp(long long second) const {
             periodOffset_ = period.offset;
             periodAbbreviation_ = period.abbreviation;
         }
-        // Local mean time (before a zone's first standard time) has
-        // seconds in its offset: shown to the nearest minute, so that the
-        // time and its offset stay whole minutes and say the same instant.
-        offset = (periodOffset_ >= 0 ? periodOffset_ + 30 : periodOffset_ - 29) / 60 * 60;
+        offset = shownOffset(periodOffset_);
         shown = utc + offset;
         abbreviation = periodAbbreviation_;
     } else {
@@ -226,6 +249,22 @@ std::optional<double> StationClock::hoursOf(const CivilDate& d, double secondsOf
     }
     const long long engineUtc = epochStandardSeconds_ - standardOffsetSeconds_;
     return (static_cast<double>(utc - engineUtc) + fraction) / 3600.0;
+}
+
+std::vector<StationClock::Span> StationClock::spans(long long fromSecond, long long toSecond) const {
+    if (mode_ == TimeMode::Utc) return {{fromSecond, -standardOffsetSeconds_, 0, "UTC"}};
+    if (mode_ == TimeMode::Standard) return {{fromSecond, 0, standardOffsetSeconds_, "LST"}};
+    // Engine second s is UTC second s + engineUtc.
+    const long long engineUtc = epochStandardSeconds_ - standardOffsetSeconds_;
+    std::vector<Span> out;
+    for (long long s = fromSecond;;) {
+        const Zone::Period p = zone_->periodAt(s + engineUtc);
+        const long long offset = shownOffset(p.offset);
+        out.push_back({s, offset - standardOffsetSeconds_, offset, p.abbreviation});
+        if (p.end == LLONG_MAX || p.end - engineUtc >= toSecond) break;
+        s = p.end - engineUtc;
+    }
+    return out;
 }
 
 }  // namespace selko
