@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "driver.h"
@@ -126,6 +128,55 @@ TEST(CommandLine, RelativePathsAreWhereTheUserStands) {
         }
     }
     fs::remove_all(here);
+}
+
+// Every example of the README that runs the program built (indented lines
+// with build/selko, continuation lines joined) runs as written, from the top
+// of a copy of the repository's station folders, and succeeds. Left out:
+// placeholders ("/path/to"), and the dialogue on a terminal (a line that
+// ends with the program's name).
+TEST(CommandLine, TheReadmeExamplesRunAsWritten) {
+    std::vector<std::string> commands;
+    {
+        std::istringstream readme(readFile(fs::path(SELKO_SOURCE_DIR) / "README.md"));
+        std::string command;
+        for (std::string line; std::getline(readme, line);) {
+            if (line.rfind("    ", 0) != 0) continue;
+            command += line.substr(4);
+            if (!command.empty() && command.back() == '\\') {
+                command.pop_back();
+                continue;
+            }
+            static const std::regex program(R"(build/selko( |$))");
+            if (std::regex_search(command, program) && command.find("/path/to") == std::string::npos &&
+                command.substr(command.size() - std::min<size_t>(command.size(), 11)) != "build/selko")
+                commands.push_back(command);
+            command.clear();
+        }
+    }
+    ASSERT_GE(commands.size(), 6u) << "the README's examples were not found";
+    const fs::path root = makeTempDir("readme");
+    fs::copy(fs::path(SELKO_SOURCE_DIR) / "stations", root / "stations");
+    fs::create_directories(root / "tests/data");
+    fs::copy(fs::path(SELKO_SOURCE_DIR) / "tests/data/currents", root / "tests/data/currents");
+    fs::create_directory(root / "docs");
+    fs::create_directory_symlink(fs::path(SELKO_BINARY).parent_path(), root / "build");
+    for (const std::string& c : commands) {
+        const std::string cmd = "cd '" + root.string() + "' && bash -o pipefail -c '" +
+                                [&] {
+                                    std::string q;
+                                    for (char ch : c) q += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
+                                    return q;
+                                }() +
+                                "' < /dev/null > '" + (root / "out").string() + "' 2> '" + (root / "err").string() +
+                                "'";
+        const int rc = std::system(cmd.c_str());
+        EXPECT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) == 0) << c << "\n" << readFile(root / "err");
+    }
+    EXPECT_FALSE(readFile(root / "boston-week.csv").empty());
+    EXPECT_NE(readFile(root / "boston-january.ics").find("BEGIN:VEVENT"), std::string::npos);
+    EXPECT_TRUE(fs::exists(root / "docs/graph-9414290-2026-08-15.png"));
+    fs::remove_all(root);
 }
 
 }  // namespace
