@@ -96,6 +96,9 @@ int runAll(const Request& r, const RowWriter& writer, Document& doc, Stdout& out
     int status = 0;
     // The subordinates' references, each read once for the whole run.
     const ReferenceFinder references;
+    // Their events, searched once for the subordinates near each other in
+    // the list (bench/bench_predict.cpp BM_predictAllYear).
+    ReferenceEventCache referenceEvents;
     // Batches in list order, each computed on two threads and written in
     // order: the output is the same as one thread's, and memory stays bounded
     // by the batch's output (a station-year of events is about 150 kB of CSV:
@@ -115,7 +118,7 @@ int runAll(const Request& r, const RowWriter& writer, Document& doc, Stdout& out
                     continue;
                 }
                 try {
-                    StationRows s = computeRows(r, std::move(l.station), &references);
+                    StationRows s = computeRows(r, std::move(l.station), &references, &referenceEvents);
                     part.rows = writer.rows(s);
                     part.notice = std::move(s.notice);
                 } catch (const UsageError& e) {

@@ -59,7 +59,8 @@ void addSkyEvents(const Station& station, const StationClock& clock, long long f
 
 }  // namespace
 
-StationRows computeRows(const Request& r, Station station, const ReferenceFinder* references) {
+StationRows computeRows(const Request& r, Station station, const ReferenceFinder* references,
+                        ReferenceEventCache* shared) {
     applyUnits(station, r.metric);
     // A subordinate: its reference's events moved and scaled by its offsets.
     const std::optional<SubordinateLink> link = subordinateLinkOf(station);
@@ -68,7 +69,8 @@ StationRows computeRows(const Request& r, Station station, const ReferenceFinder
         const ReferenceFinder here;
         reference = (references ? *references : here).find(link->referenceId, station.dataFileName);
     }
-    const Forecast p(station, reference.get(), link ? &link->offsets : nullptr, r.startJulianDate, r.days, r.nodal);
+    const Forecast p(station, reference.get(), link ? &link->offsets : nullptr, r.startJulianDate, r.days, r.nodal,
+                     shared);
     std::string notice;
     StationClock clock(station, r.time, r.startJulianDate, notice);
     const double from = clock.hoursOfMidnight(r.first);

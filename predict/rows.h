@@ -62,6 +62,7 @@ struct StationRows {
 // from the interval. A subordinate station (REFERENCE= and OFFSETS=) is
 // computed from its reference, found by `references` (by default in the
 // working folder); SubordinateError when it cannot be.
-StationRows computeRows(const Request& r, Station station, const ReferenceFinder* references = nullptr);
+StationRows computeRows(const Request& r, Station station, const ReferenceFinder* references = nullptr,
+                        ReferenceEventCache* shared = nullptr);
 
 }  // namespace selko::predict

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "DATEPRCS/core/calendar.h"
@@ -127,8 +128,14 @@ bool isSlack(EventKind k) { return k == EventKind::SlackBeforeFlood || k == Even
 class Forecast::Subordinate {
 public:
     Subordinate(const Predictor& reference, const SubordinateOffsets& offsets, double shiftHours, double unitFactor,
-                double endHours)
-        : reference_(reference), offsets_(offsets), shift_(shiftHours), unitFactor_(unitFactor), endHours_(endHours) {
+                double endHours, ReferenceEventCache* shared, std::string sharedKey)
+        : reference_(reference),
+          offsets_(offsets),
+          shift_(shiftHours),
+          unitFactor_(unitFactor),
+          endHours_(endHours),
+          shared_(shared),
+          sharedKey_(std::move(sharedKey)) {
         for (double minutes : {offsets.timeHigh, offsets.timeLow, offsets.floodTime, offsets.ebbTime,
                                offsets.slackBeforeFlood, offsets.slackBeforeEbb})
             maxMove_ = std::max(maxMove_, std::fabs(minutes) / 60);
@@ -238,14 +245,33 @@ private:
     // subordinate's hours, with a node on either side.
     void ensure(double from, double to) const {
         if (from >= coveredFrom_ && to <= coveredTo_) return;
-        const double margin = maxMove_ + 2;
+        // Shared windows take one wider margin for every subordinate: on the
+        // year convention's fixed grid a wider window finds the same events
+        // where the two overlap, and only those are used.
+        constexpr double kSharedMargin = 12;
+        const bool share = shared_ && reference_.nodal() == NodalConvention::year && maxMove_ + 2 <= kSharedMargin;
+        const double margin = share ? kSharedMargin : maxMove_ + 2;
         const double refFrom = from - shift_ - margin, refTo = to - shift_ + margin;
-        std::vector<Event> ref = findExtremes(reference_, refFrom, refTo);
-        if (offsets_.current) {
-            std::vector<Event> slack = findCrossings(reference_, ref, 0, refFrom, refTo, true);
-            ref.insert(ref.end(), slack.begin(), slack.end());
-            std::stable_sort(ref.begin(), ref.end(), [](const Event& x, const Event& y) { return x.time < y.time; });
+        const auto search = [&] {
+            std::vector<Event> found = findExtremes(reference_, refFrom, refTo);
+            if (offsets_.current) {
+                std::vector<Event> slack = findCrossings(reference_, found, 0, refFrom, refTo, true);
+                found.insert(found.end(), slack.begin(), slack.end());
+                std::stable_sort(found.begin(), found.end(),
+                                 [](const Event& x, const Event& y) { return x.time < y.time; });
+            }
+            return found;
+        };
+        std::shared_ptr<const std::vector<Event>> kept;
+        std::vector<Event> own;
+        if (share) {
+            char window[64];
+            std::snprintf(window, sizeof window, "|%a|%a", refFrom, refTo);
+            kept = shared_->get(sharedKey_ + window, search);
+        } else {
+            own = search();
         }
+        const std::vector<Event>& ref = kept ? *kept : own;
         events_.clear();
         curve_.clear();
         for (const Event& e : ref) {
@@ -295,14 +321,35 @@ private:
     const Predictor& reference_;
     SubordinateOffsets offsets_;
     double shift_, unitFactor_, endHours_;
+    ReferenceEventCache* shared_;
+    std::string sharedKey_;  // the reference, its units and the interval
     double maxMove_ = 0;
     mutable double coveredFrom_ = 1, coveredTo_ = 0;  // empty
     mutable std::vector<Event> events_;
     mutable std::vector<Node> curve_;
 };
 
+std::shared_ptr<const ReferenceEventCache::Events> ReferenceEventCache::get(const std::string& key,
+                                                                            const std::function<Events()>& compute) {
+    {
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (auto it = recent_.begin(); it != recent_.end(); ++it)
+            if (it->first == key) {
+                recent_.splice(recent_.begin(), recent_, it);
+                return recent_.front().second;
+            }
+    }
+    // Searched outside the lock: the other thread goes on meanwhile; two
+    // searches of one window find the same events.
+    auto events = std::make_shared<const Events>(compute());
+    const std::lock_guard<std::mutex> lock(mutex_);
+    recent_.emplace_front(key, events);
+    if (recent_.size() > kEntries) recent_.pop_back();
+    return events;
+}
+
 Forecast::Forecast(const Station& station, const Station* reference, const SubordinateOffsets* offsets,
-                   double startJulianDate, int days, NodalConvention nodal)
+                   double startJulianDate, int days, NodalConvention nodal, ReferenceEventCache* shared)
     : predictor_(referenceInUnits(station, offsets ? reference : nullptr), startJulianDate, days, nodal) {
     if (!reference || !offsets) return;
     if (offsets->current == station.isTide())
@@ -311,8 +358,11 @@ Forecast::Forecast(const Station& station, const Station* reference, const Subor
     // A fixed difference in its unit, as the station's heights.
     const double metres = offsets->heightUnit == "ft" ? kMetresPerFoot : 1;
     const double unitFactor = station.isMetric() ? metres : metres / kMetresPerFoot;
+    char interval[96];
+    std::snprintf(interval, sizeof interval, "|%d|%a|%d|%d", station.isMetric() ? 1 : 0, startJulianDate, days,
+                  static_cast<int>(nodal));
     sub_ = std::make_unique<Subordinate>(predictor_, *offsets, zoneShiftHours(station, *reference), unitFactor,
-                                         predictor_.endHours());
+                                         predictor_.endHours(), shared, reference->dataFileName + interval);
 }
 
 Forecast::~Forecast() = default;

@@ -17,6 +17,8 @@
 // Tests: tests/test_subordinates.cpp; benchmark: BM_predictSubordinateYear.
 #pragma once
 #include <filesystem>
+#include <functional>
+#include <list>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -65,6 +67,24 @@ private:
     mutable std::map<std::string, std::shared_ptr<const Station>> loaded_;
 };
 
+// The reference events that subordinates of one run share (predict --all):
+// under the year convention a subordinate asks for its reference's extremes
+// (and a current's slacks) over a window that depends only on the interval
+// and the two zones, so the subordinates of one reference search its year
+// once instead of once each. Holds the last few windows asked for (the
+// catalogue's list keeps a reference's subordinates close together), so
+// memory stays bounded. Safe to share between threads.
+class ReferenceEventCache {
+public:
+    using Events = std::vector<Event>;
+    std::shared_ptr<const Events> get(const std::string& key, const std::function<Events()>& compute);
+
+private:
+    static constexpr size_t kEntries = 12;
+    std::mutex mutex_;
+    std::list<std::pair<std::string, std::shared_ptr<const Events>>> recent_;  // most recent first
+};
+
 // One station's events and values over one prediction interval, in the
 // station's engine hours (after 0 h local standard time of the interval's
 // first day, as Predictor). For a subordinate the reference's engine runs
@@ -76,8 +96,11 @@ public:
     // `reference` and `offsets` both given: a subordinate, computed from the
     // reference (converted to the station's unit system); both null: the
     // station's own constants. Raises as Predictor does.
+    // `shared`: where subordinates of one run share their references'
+    // events (the output is the same with or without it).
     Forecast(const Station& station, const Station* reference, const SubordinateOffsets* offsets,
-             double startJulianDate, int days, NodalConvention nodal = NodalConvention::interval);
+             double startJulianDate, int days, NodalConvention nodal = NodalConvention::interval,
+             ReferenceEventCache* shared = nullptr);
     ~Forecast();
     Forecast(const Forecast&) = delete;
     Forecast& operator=(const Forecast&) = delete;

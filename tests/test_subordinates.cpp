@@ -270,6 +270,39 @@ TEST(SubordinateSeries, EveryListsTheCurve) {
     EXPECT_GT(differ, 0.01);
 }
 
+// Subordinates of one run share their references' events (predict --all):
+// a year of events and hourly values, tides in either unit and currents,
+// are the same rows with the shared events as without them, also when the
+// shared windows have been pushed out by others and searched again.
+TEST(SubordinateSeries, SharedReferenceEventsChangeNothing) {
+    const ReferenceFinder references(kCatalogue);
+    // 9414305 on the bundled 9414290 (metric), 8724557 on 8724580, two
+    // currents on PUG1640, and again the first after the others.
+    const std::vector<std::string> files = {"9414305.TID", "8724557.TID", "PCT1401.CUR", "PCT1411.CUR", "9414305.TID"};
+    ReferenceEventCache shared;
+    for (const predict::What what : {predict::What::Events, predict::What::Every}) {
+        predict::Request r = eventsRequest(CivilDate{2026, 1, 1}, 365);
+        r.nodal = NodalConvention::year;
+        r.what = what;
+        for (const std::string& file : files) {
+            for (const std::optional<bool> metric : {std::optional<bool>{true}, std::optional<bool>{false}}) {
+                r.metric = metric;
+                const Station sub = loadFrom(kCatalogue, file);
+                ASSERT_TRUE(subordinateLinkOf(sub)) << file;
+                const predict::StationRows alone = predict::computeRows(r, sub, &references);
+                const predict::StationRows sharing = predict::computeRows(r, sub, &references, &shared);
+                ASSERT_EQ(alone.rows.size(), sharing.rows.size()) << file;
+                ASSERT_GT(alone.rows.size(), 700u) << file;
+                for (size_t i = 0; i < alone.rows.size(); ++i) {
+                    EXPECT_EQ(alone.rows[i].second, sharing.rows[i].second) << file << " " << i;
+                    EXPECT_EQ(alone.rows[i].kind, sharing.rows[i].kind) << file << " " << i;
+                    EXPECT_EQ(alone.rows[i].at, sharing.rows[i].at) << file << " " << i;
+                }
+            }
+        }
+    }
+}
+
 // A file without REFERENCE= and OFFSETS= is predicted from its own 41 lines,
 // as before: the subordinate's file with those lines taken out lists the
 // Predictor's own extremes.
