@@ -18,25 +18,29 @@ namespace selko::graph {
 
 namespace fs = std::filesystem;
 
-int runGraphProgram(int argc, char** argv) {
+std::string helperProgram(const char* name, std::string& lookedFor) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    std::vector<fs::path> candidates;
-    if (!ec) {
-        candidates.push_back(exe.parent_path() / "selko-graph");
-        candidates.push_back(exe.parent_path().parent_path() / "libexec" / "selko" / "selko-graph");
-    }
-    const fs::path* program = nullptr;
+    lookedFor = "it beside this program";
+    if (ec) return {};
+    const fs::path candidates[] = {exe.parent_path() / name,
+                                   exe.parent_path().parent_path() / "libexec" / "selko" / name};
+    lookedFor = candidates[0].string();
     for (const fs::path& c : candidates)
-        if (::access(c.c_str(), X_OK) == 0) {
-            program = &c;
-            break;
-        }
-    if (!program) {
+        if (::access(c.c_str(), X_OK) == 0) return c.string();
+    return {};
+}
+
+int runGraphProgram(int argc, char** argv) {
+    std::string lookedFor;
+    const std::string found = helperProgram("selko-graph", lookedFor);
+    if (found.empty()) {
         std::fprintf(stderr, "selko: pictures need the program selko-graph, which is not installed (looked for %s)\n",
-                     candidates.empty() ? "it beside this program" : candidates.front().c_str());
+                     lookedFor.c_str());
         return 1;
     }
+    const fs::path path = found;
+    const fs::path* program = &path;
     std::string name = "selko-graph";
     std::vector<char*> args{name.data()};
     for (int i = 0; i < argc; ++i) args.push_back(argv[i]);

@@ -4,8 +4,15 @@
 // selko (the dialogue, predict's text formats) stays as quick as without
 // pictures. tests/test_graph.cpp drives it through `selko graph`.
 #pragma once
+#include <string>
 
 namespace selko::graph {
+
+// A helper program of selko's (selko-graph, selko-serve): beside the
+// running program (a build folder), then in ../libexec/selko from it (an
+// installation); never on a path from the environment. "" when neither is
+// there; `lookedFor` receives the first place looked at.
+std::string helperProgram(const char* name, std::string& lookedFor);
 
 // Runs selko-graph with the arguments of `selko graph` (argv[0] is the
 // first one after "graph"), standard input, output and error shared, and
