@@ -6,19 +6,22 @@
 # With --neaps DIR (a folder where `npm install @neaps/api` was run, outside
 # the repository) the same week's extremes from @neaps/api, at the same
 # stations' positions (its /tides/extremes finds the nearest station).
-#   scripts/loadtest-serve.sh [--requests N] [--memory N] [--neaps DIR]
+# @neaps/api gets --neaps-requests (2,000) per run: it is much slower.
+#   scripts/loadtest-serve.sh [--requests N] [--memory N] [--neaps DIR] [--neaps-requests N]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 builddir="${SELKO_BUILD_DIR:-build}"
 requests=20000
 memory=100000
 neaps=""
+neapsRequests=2000
 while [ $# -gt 0 ]; do
   case "$1" in
     --requests) requests="$2"; shift 2 ;;
     --memory) memory="$2"; shift 2 ;;
     --neaps) neaps="$2"; shift 2 ;;
-    *) echo "usage: $0 [--requests N] [--memory N] [--neaps DIR]" >&2; exit 2 ;;
+    --neaps-requests) neapsRequests="$2"; shift 2 ;;
+    *) echo "usage: $0 [--requests N] [--memory N] [--neaps DIR] [--neaps-requests N]" >&2; exit 2 ;;
   esac
 done
 work="$(mktemp -d)"
@@ -53,6 +56,6 @@ if [ -n "$neaps" ]; then
   nbase="http://127.0.0.1:$port"
   node scripts/loadtest-serve.mjs run neaps "$nbase" "$work/pool.json" 200 8 "$neapsPid" "$day" >/dev/null
   for c in 1 8 64; do
-    node scripts/loadtest-serve.mjs run neaps "$nbase" "$work/pool.json" "$requests" "$c" "$neapsPid" "$day"
+    node scripts/loadtest-serve.mjs run neaps "$nbase" "$work/pool.json" "$neapsRequests" "$c" "$neapsPid" "$day"
   done
 fi

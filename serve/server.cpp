@@ -189,6 +189,10 @@ int runServe(int argc, char** argv) {
     httplib::Server server;
     const size_t threads = o.threads;
     server.new_task_queue = [threads] { return new BoundedPool(threads); };
+    // An answer goes out as its head and its body: without TCP_NODELAY the
+    // body would wait for the client's delayed acknowledgement of the head
+    // (40 ms on Linux, scripts/loadtest-serve.sh).
+    server.set_tcp_nodelay(true);
     server.set_read_timeout(5);
     server.set_write_timeout(5);
     server.set_keep_alive_timeout(2);
