@@ -15,6 +15,7 @@
 #include "import/import.h"
 #include "install/install.h"
 #include "predict/predict.h"
+#include "serve/serve.h"
 #include "station/stationlist.h"
 
 namespace {
@@ -31,6 +32,7 @@ const char kUsage[] =
     "       selko [--dir DIR] import-tcd [FILE.tcd] [--force] [filters]\n"
     "       selko [--dir DIR] import-neaps [DIR] [--force] [filters]\n"
     "       selko [--dir DIR] stations TEXT | --near LAT,LON [--count N]\n"
+    "       selko [--dir DIR] serve [--bind ADDR] [--port N]   (selko help serve)\n"
     "       selko help [COMMAND]   selko --version\n"
     "\n"
     "  --headless          keys from standard input (one byte a key), final screen\n"
@@ -54,7 +56,9 @@ const char kUsage[] =
     "  import-neaps        make station files from the Neaps tide database (npm\n"
     "                      @neaps/tide-database); see selko import-neaps --help\n"
     "  stations TEXT       the station list lines that contain TEXT (any case)\n"
-    "  stations --near LAT,LON  the nearest listed stations with their distance\n";
+    "  stations --near LAT,LON  the nearest listed stations with their distance\n"
+    "  serve               a web page and a JSON API of the predictions (HTTP,\n"
+    "                      default http://127.0.0.1:8080/)\n";
 
 // An output path (-o FILE) stays where it was typed when the working folder
 // changes (--dir, the installed catalogue). The verbs make their other typed
@@ -75,7 +79,7 @@ void keepOutputWhereTyped(int argc, char** argv, std::deque<std::string>& absolu
 void useInstalledStationsIfNoneHere(int argc, char** argv, std::deque<std::string>& absolutePaths) {
     if (argc < 2) return;
     const std::string verb = argv[1];
-    if (verb != "predict" && verb != "graph" && verb != "stations") return;
+    if (verb != "predict" && verb != "graph" && verb != "stations" && verb != "serve") return;
     if (selko::findFile("STALIST.T&C")) return;
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
@@ -87,7 +91,7 @@ void useInstalledStationsIfNoneHere(int argc, char** argv, std::deque<std::strin
             continue;
         }
         // The station (or the text): a path or a file of this folder stays.
-        if (verb != "stations" && (a.find('/') != std::string::npos || selko::findFile(a))) return;
+        if (verb != "stations" && verb != "serve" && (a.find('/') != std::string::npos || selko::findFile(a))) return;
         break;
     }
     const auto catalogue = selko::installedCatalogue();
@@ -138,7 +142,7 @@ int main(int argc, char** argv) {
         }
         const std::string verb = argv[2];
         if (verb != "predict" && verb != "graph" && verb != "stations" && verb != "import-noaa" &&
-            verb != "import-tcd" && verb != "import-neaps" && verb != "init") {
+            verb != "import-tcd" && verb != "import-neaps" && verb != "init" && verb != "serve") {
             std::fprintf(stderr, "selko help: no command named '%s'\n%s", verb.c_str(), kUsage);
             return 2;
         }
@@ -158,6 +162,7 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "import-tcd") == 0) return runImportTcd(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "import-neaps") == 0) return runImportNeaps(argc - 2, argv + 2);
     if (argc >= 2 && std::strcmp(argv[1], "stations") == 0) return runStations(argc - 2, argv + 2);
+    if (argc >= 2 && std::strcmp(argv[1], "serve") == 0) return serve::execServeProgram(argc - 2, argv + 2);
 
     FrontEndOptions options;
     std::string today;

@@ -16,6 +16,11 @@ std::unique_ptr<RowWriter> makeWriter(const Request& r) {
     return textWriter(r);
 }
 
+std::string document(const RowWriter& writer, const StationRows& s) {
+    const std::string rows = writer.rows(s);
+    return writer.head(&s) + rows + writer.tail(!rows.empty());
+}
+
 std::string fixed(double v, int decimals) {
     // to_chars with a precision writes what printf's %.*f writes (the
     // correctly rounded decimal of the binary value), without a locale.

@@ -32,6 +32,11 @@ public:
 // The writer of r.format; it keeps a reference to r.
 std::unique_ptr<RowWriter> makeWriter(const Request& r);
 
+// One station's whole output: head, rows, tail. `selko predict STATION`
+// writes it, and `selko serve` answers with it, so the two are the same
+// bytes (tests/test_serve.cpp).
+std::string document(const RowWriter& writer, const StationRows& s);
+
 // For the writers (predict/formats.cpp): the formats' shared words.
 
 // A fixed-point decimal, as printf's %.*f writes it, without "-0.000".

@@ -220,16 +220,15 @@ int runPredict(int argc, char** argv) {
         if (!all && isPictureRequest(argc, argv)) return runPicture("predict", argc, argv);
         const Request r = parseRequest(argc, argv);
         const std::unique_ptr<RowWriter> writer = makeWriter(r);
-        Document doc(*writer, out);
         if (r.all) {
+            Document doc(*writer, out);
             status = runAll(r, *writer, doc, out);
+            doc.end();
         } else {
             const StationRows s = computeRows(r, resolveStation(r.station, r.current));
             if (!s.notice.empty()) std::fprintf(stderr, "selko predict: %s\n", s.notice.c_str());
-            doc.begin(&s);
-            doc.add(writer->rows(s));
+            out.write(document(*writer, s));
         }
-        doc.end();
     } catch (const UsageError& e) {
         std::fprintf(stderr, "selko predict: %s\n", e.message.c_str());
         return 2;

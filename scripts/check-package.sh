@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from build/ with CPack and checks that it holds
-# exactly the program, its picture program, its manual page, the Neaps
+# exactly the program, its picture and web service programs, the web
+# service's systemd unit, its manual page, the Neaps
 # database's exporter and the station catalogue; checks the
 # manual page with man's warnings on.
 set -euo pipefail
@@ -15,7 +16,8 @@ fi
 (cd "$builddir" && rm -f selko_*.deb && cpack -G DEB >/dev/null 2>&1)
 deb="$(ls "$builddir"/selko_*.deb)"
 actual="$(dpkg-deb --contents "$deb" | awk '$1 !~ /^d/ {print $NF}' | sort)"
-expected="$( { echo ./usr/bin/selko; echo ./usr/libexec/selko/selko-graph; echo ./usr/share/man/man1/selko.1;
+expected="$( { echo ./usr/bin/selko; echo ./usr/libexec/selko/selko-graph; echo ./usr/libexec/selko/selko-serve;
+  echo ./usr/lib/systemd/system/selko.service; echo ./usr/share/man/man1/selko.1;
   echo ./usr/share/selko/neaps-export.mjs;
   (cd "$builddir/stations" && ls -A | sed 's#^#./usr/share/selko/stations/#'); } | sort)"
 if [ "$actual" != "$expected" ]; then

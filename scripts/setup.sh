@@ -20,10 +20,10 @@ fi
 
 packages=(cmake g++ make libncurses-dev nlohmann-json3-dev
           libcairo2-dev libpng-dev libfontconfig-dev fonts-dejavu-core libhowardhinnant-date-dev libabsl-dev tzdata pkg-config
-          xtide-data libtcd-dev)
+          xtide-data libtcd-dev libcpp-httplib-dev)
 if [ "$program_only" -eq 0 ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev libical-dev tmux dpkg-dev man-db libpugixml-dev poppler-utils
-             clang libclang-rt-14-dev clang-format)
+             clang libclang-rt-14-dev clang-format chromium)
 fi
 missing=()
 for p in "${packages[@]}"; do
@@ -54,6 +54,15 @@ if [ ! -f "$neaps/node_modules/@neaps/tide-database/package.json" ] ||
   mkdir -p "$neaps"
   cp neaps/package.json neaps/package-lock.json "$neaps/"
   (cd "$neaps" && npm ci --omit=dev --no-audit --no-fund --loglevel=error </dev/null)
+fi
+# The browser test's driver (tests/browser/package-lock.json pins it):
+# playwright-core drives Debian's chromium and never downloads a browser.
+browser="$builddir/browser"
+if [ "$program_only" -eq 0 ] && { [ ! -f "$browser/node_modules/playwright-core/package.json" ] ||
+   ! cmp -s tests/browser/package-lock.json "$browser/package-lock.json"; }; then
+  mkdir -p "$browser"
+  cp tests/browser/package.json tests/browser/package-lock.json "$browser/"
+  (cd "$browser" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --omit=dev --no-audit --no-fund --loglevel=error </dev/null)
 fi
 if [ "$program_only" -eq 1 ]; then
   # A new build folder leaves the tests and benchmarks out (their packages
