@@ -12,6 +12,7 @@
 
 #include "SELKOX/selkox.h"
 #include "catalog/catalog.h"
+#include "graph/launch.h"
 #include "import/import.h"
 #include "install/install.h"
 #include "predict/predict.h"
@@ -84,9 +85,9 @@ void useInstalledStationsIfNoneHere(int argc, char** argv, std::deque<std::strin
     for (int i = 2; i < argc; ++i) {
         const std::string a = argv[i];
         if (a.empty() || a[0] == '-') {
-            if (a == "-o" || a == "--output" || a == "--near" || a == "--count" || a == "--from" || a == "--to" ||
-                a == "--format" || a == "--width" || a == "--height" || a == "--time" || a == "--units" ||
-                a == "--nodal" || a == "--today" || a == "--every" || a == "--level" || a == "--at" || a == "--kind")
+            // The pictures' options, and those only predict and stations take.
+            if (selko::graph::pictureOptionTakesValue(a) || a == "--near" || a == "--count" || a == "--every" ||
+                a == "--level" || a == "--at")
                 ++i;
             continue;
         }
