@@ -40,6 +40,43 @@ std::string typedPath(const std::string& path) {
     return (typedFolder() / path).string();
 }
 
+namespace {
+
+// Another case of an absent name, found by asking for each of its spellings
+// rather than reading the whole folder, when that is the cheaper way: a
+// folder's size in bytes grows with its names, and reading a few hundred
+// kilobytes of names (a folder of thousands of stations) costs more than a
+// failing lookup for each of a short name's 2^letters spellings. The answer
+// is the scan's; only its cost differs (BM_menuA480Catalogue /
+// BM_menuA480Eight; the case rules: test_robustness, FilesAreFoundInAnyCase).
+// nullopt when probing is the dearer way; an empty path when no spelling is
+// a regular file.
+std::optional<fs::path> probeCaseVariants(const fs::path& dir, const std::string& name, bool keepDir) {
+    std::vector<size_t> letters;
+    for (size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (std::toupper(c) != std::tolower(c)) letters.push_back(i);
+    }
+    constexpr size_t kBytesPerLookup = 256;  // a failing lookup against reading that many bytes of names
+    struct stat folder {};
+    if (letters.size() > 16 || ::stat(dir.c_str(), &folder) != 0 ||
+        (size_t{1} << letters.size()) * kBytesPerLookup > static_cast<size_t>(folder.st_size))
+        return std::nullopt;
+    std::string spelling = name;
+    for (size_t variant = 0; variant < (size_t{1} << letters.size()); ++variant) {
+        for (size_t k = 0; k < letters.size(); ++k) {
+            const auto c = static_cast<unsigned char>(name[letters[k]]);
+            spelling[letters[k]] = static_cast<char>((variant >> k) & 1 ? std::tolower(c) : std::toupper(c));
+        }
+        const fs::path candidate = keepDir ? dir / spelling : fs::path(spelling);
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode)) return candidate;
+    }
+    return fs::path();
+}
+
+}  // namespace
+
 std::optional<fs::path> findFile(const std::string& name) {
     if (name.empty()) return std::nullopt;
     std::error_code ec;
@@ -48,6 +85,10 @@ std::optional<fs::path> findFile(const std::string& name) {
     const fs::path dir = p.has_parent_path() ? p.parent_path() : fs::path(".");
     const std::string wanted = upperCase(p.filename().string());
     if (wanted.empty()) return std::nullopt;
+    if (auto probed = probeCaseVariants(dir, p.filename().string(), p.has_parent_path())) {
+        if (probed->empty()) return std::nullopt;
+        return *probed;
+    }
     // The folder's raw names, compared in place: a folder of thousands of
     // stations costs a few instructions a name, not a path each
     // (BM_menuA480Catalogue / BM_menuA480Eight).

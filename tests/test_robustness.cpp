@@ -550,3 +550,39 @@ TEST(Robustness, ReadOnlyFolderWorksButForPrinting) {
     EXPECT_EQ(printing.status, 1);
     EXPECT_TRUE(showsError(printing, 75)) << printing.screen;
 }
+
+TEST(Robustness, FilesAreFoundInAnyCaseInSmallAndLargeFolders) {
+    // A name is found in whatever case it is stored, whether the folder is
+    // read name by name (a few files) or each spelling is asked for (a folder
+    // of thousands): the same answers both ways, through a typed folder too.
+    for (const int extra : {0, 3000}) {
+        SCOPED_TRACE("extra files: " + std::to_string(extra));
+        auto dir = makeTempDir("case");
+        for (int i = 0; i < extra; ++i) writeFile(dir / ("STATION" + std::to_string(i) + ".TID"), "");
+        writeFile(dir / "out.txt", "lower");
+        writeFile(dir / "Plot.Dat", "mixed");
+        writeFile(dir / "NOTES.TXT", "upper");
+        fs::create_directory(dir / "boston.tid");  // a folder is never a station file
+        const fs::path home = fs::current_path();
+        fs::current_path(dir);
+        const struct {
+            const char* asked;
+            const char* found;  // "" when nothing is
+        } cases[] = {{"OUT.TXT", "out.txt"},
+                     {"Out.Txt", "out.txt"},
+                     {"pLOT.dAT", "Plot.Dat"},
+                     {"notes.txt", "NOTES.TXT"},
+                     {"BOSTON.TID", ""},
+                     {"MISSING.TXT", ""},
+                     {"OUT.TX", ""}};
+        for (const auto& c : cases) {
+            const auto here = findFile(c.asked);
+            EXPECT_EQ(here ? here->string() : "", c.found) << c.asked;
+            const auto typed = findFile((dir / c.asked).string());
+            EXPECT_EQ(typed ? typed->string() : "", *c.found ? (dir / c.found).string() : "") << c.asked;
+        }
+        EXPECT_EQ(fileForWriting("OUT.TXT"), fs::path("out.txt"));
+        EXPECT_EQ(fileForWriting("NEW.TXT"), fs::path("NEW.TXT"));
+        fs::current_path(home);
+    }
+}
