@@ -205,8 +205,6 @@ void mainMenu() {
 }
 
 void runProgram() {
-    // What a killed write of DEFAULT.TID or a station file left behind.
-    removeStaleTemporaries(".");
     Screen& s = scr();
     s.setColors(14, 1, 1);
     s.cls();

@@ -260,6 +260,8 @@ std::optional<std::string> readFileBytes(const std::filesystem::path& p);
 // whole and BasicError (61 or 75) is raised at `place`. Only a new name or a
 // regular file is replaced; a symlink to a regular file is written through;
 // a device, FIFO, folder or dangling link is refused with error 75.
+// The first replace in a folder in a run also removes the hidden temporaries
+// a killed replace left there.
 // ReplaceMode::batch is for writers of many files at once (the importers):
 // the name is taken exactly as given (the caller has matched the case), the
 // file is not synced on its own, and the caller ends with syncFolder.
@@ -272,10 +274,6 @@ void syncFolder(const std::filesystem::path& dir, int place);
 // the file is as it was. Only a regular file is written (a FIFO is refused,
 // not waited on).
 void appendToFile(const std::string& name, std::string_view contents, int place);
-// Removes the hidden temporary files (".NAME.selko-tmp-XXXXXX", a marker no
-// user file carries) that a killed replaceFileAtomically left in `dir`, once
-// they are a few seconds old.
-void removeStaleTemporaries(const std::filesystem::path& dir);
 
 // Upper-cased first character of an answer ("" when empty).
 std::string firstLetter(std::string_view answer);

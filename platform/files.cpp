@@ -12,7 +12,9 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string_view>
 #include <vector>
@@ -217,11 +219,67 @@ std::optional<std::string> readFileBytes(const fs::path& p) {
     return out;
 }
 
+namespace {
+
+// Removes the hidden temporaries (".NAME.selko-tmp-XXXXXX", a marker no user
+// file carries) that a killed replace left in `dir`, once they are a few
+// seconds old.
+void removeStaleTemporaries(const fs::path& dir) {
+    // Only names temporaryName and the mkstemp template make:
+    // "." NAME ".selko-tmp-" and six letters or digits, and only files a few
+    // seconds old: a temporary of a second copy of the program that is being
+    // written right now stays. Hidden files without the marker are the
+    // user's, whatever they look like (test_robustness,
+    // StaleTemporariesAreRemoved).
+    // The raw names first: only a hidden name with the marker costs a path.
+    const auto now = fs::file_time_type::clock::now();
+    const size_t tail = kTempMarker.size() + 6;
+    DIR* folder = ::opendir(dir.c_str());
+    if (!folder) return;
+    std::vector<fs::path> stale;
+    while (const dirent* e = ::readdir(folder)) {
+        const std::string_view n = e->d_name;
+        if (n.size() < 2 + tail || n[0] != '.' || n.substr(n.size() - tail, kTempMarker.size()) != kTempMarker)
+            continue;
+        bool plain = true;
+        for (char c : n.substr(n.size() - 6)) plain = plain && std::isalnum(static_cast<unsigned char>(c));
+        if (!plain) continue;
+        const fs::path path = dir / n;
+        std::error_code e2;
+        if (!fs::is_regular_file(fs::symlink_status(path, e2))) continue;
+        const auto written = fs::last_write_time(path, e2);
+        if (e2 || now - written < std::chrono::seconds(5)) continue;
+        stale.push_back(path);
+    }
+    ::closedir(folder);
+    for (const fs::path& path : stale) {
+        std::error_code e2;
+        fs::remove(path, e2);
+    }
+}
+
+// Once per folder and run, before the first file is replaced there: a run
+// that only reads and reports never reads the folder's names, so its cost
+// does not grow with the stations the folder holds (BM_menuA480Catalogue);
+// what a kill left is gone before anything new could be left beside it
+// (test_robustness, StaleTemporariesAreRemoved).
+void removeStaleTemporariesOnce(const fs::path& dir) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0) return;
+    static std::mutex lock;
+    static std::set<std::pair<dev_t, ino_t>> cleared;
+    const std::lock_guard<std::mutex> hold(lock);
+    if (cleared.emplace(st.st_dev, st.st_ino).second) removeStaleTemporaries(dir);
+}
+
+}  // namespace
+
 void replaceFileAtomically(const std::string& name, std::string_view contents, int place, ReplaceMode mode) {
     if (name.empty()) raiseError(64, place, "no file name given");
     const fs::path target =
         replaceableTarget(mode == ReplaceMode::batch ? fs::path(name) : fileForWriting(name), name, place);
     const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    removeStaleTemporariesOnce(dir);
     // The new contents are written into a file without a name (O_TMPFILE),
     // which a kill cannot leave behind, and get a name only just before the
     // rename. Where the file system cannot do that, a named temporary file is
@@ -299,41 +357,6 @@ void appendToFile(const std::string& name, std::string_view contents, int place)
     if (err && sized) (void)!::ftruncate(fd, before.st_size);
     if (::close(fd) != 0 && !err) err = errno;
     if (err) fileError(place, "append to", name, err);
-}
-
-void removeStaleTemporaries(const fs::path& dir) {
-    // Only names temporaryName and the mkstemp template above make:
-    // "." NAME ".selko-tmp-" and six letters or digits, and only files a few
-    // seconds old: a temporary of a second copy of the program that is being
-    // written right now stays. Hidden files without the marker are the
-    // user's, whatever they look like (test_robustness,
-    // StaleTemporariesAreRemoved).
-    // The raw names first: only a hidden name with the marker costs a path
-    // (a folder of thousands of stations is read at every start).
-    const auto now = fs::file_time_type::clock::now();
-    const size_t tail = kTempMarker.size() + 6;
-    DIR* folder = ::opendir(dir.c_str());
-    if (!folder) return;
-    std::vector<fs::path> stale;
-    while (const dirent* e = ::readdir(folder)) {
-        const std::string_view n = e->d_name;
-        if (n.size() < 2 + tail || n[0] != '.' || n.substr(n.size() - tail, kTempMarker.size()) != kTempMarker)
-            continue;
-        bool plain = true;
-        for (char c : n.substr(n.size() - 6)) plain = plain && std::isalnum(static_cast<unsigned char>(c));
-        if (!plain) continue;
-        const fs::path path = dir / n;
-        std::error_code e2;
-        if (!fs::is_regular_file(fs::symlink_status(path, e2))) continue;
-        const auto written = fs::last_write_time(path, e2);
-        if (e2 || now - written < std::chrono::seconds(5)) continue;
-        stale.push_back(path);
-    }
-    ::closedir(folder);
-    for (const fs::path& path : stale) {
-        std::error_code e2;
-        fs::remove(path, e2);
-    }
 }
 
 // ---------------------------------------------------------------------------

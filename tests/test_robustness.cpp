@@ -264,8 +264,11 @@ TEST(Robustness, StaleTemporariesAreRemoved) {
         writeFile(dir / n, "x");
         if (n != ".FRESH.TID.selko-tmp-Ab12Cd") fs::last_write_time(dir / n, old);
     }
-    auto r = runSelko(dir, kPassTitle + " Q\r");
+    // A run that replaces a file there (G: DEFAULT.TID) clears them first.
+    writeFile(dir / "T.TID", smallTideStation(kLine).text());
+    auto r = runSelko(dir, kPassTitle + " E\rT.TID\rG\rQ\r");
     EXPECT_EQ(r.status, 0);
+    EXPECT_NE(readFile(dir / "DEFAULT.TID").find("HARBOR, TESTLAND"), std::string::npos);
     for (const auto& n : stale) EXPECT_FALSE(fs::exists(dir / n)) << n;
     for (const auto& n : kept) EXPECT_TRUE(fs::exists(dir / n)) << n;
 }
