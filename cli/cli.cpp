@@ -38,7 +38,7 @@ const std::map<std::string, std::string>& synopses() {
         {"stations",
          "usage: selko stations TEXT\n"
          "       selko stations --near LAT,LON [--count N]\n"},
-        {"serve", "usage: selko [--dir DIR] serve [--bind ADDR] [--port N] [--threads N]\n"},
+        {"serve", "usage: selko serve [--bind ADDR] [--port N] [--threads N]\n"},
         {"init", "usage: selko init [DIR] [--force]\n"},
         {"import-noaa", "usage: selko import-noaa DIR [--datum NAME] [--force] [--bin N]\n"},
         {"import-tcd",
