@@ -12,7 +12,6 @@
 #include "SELKOX/selkox.h"
 #include "catalog/catalog.h"
 #include "cli/cli.h"
-#include "graph/launch.h"
 #include "import/import.h"
 #include "install/install.h"
 #include "predict/predict.h"

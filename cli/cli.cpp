@@ -516,6 +516,13 @@ std::string notOneOf(const std::string& option, const std::string& value, const 
     return option + ": \"" + value + "\" is not " + list;
 }
 
+std::string wrongFilters(const ImportFilters& f) {
+    std::string wrong;
+    if (f.kind) wrong = notOneOf("--kind", *f.kind, {"tide", "current"});
+    if (wrong.empty() && f.type) wrong = notOneOf("--type", *f.type, {"reference", "subordinate"});
+    return wrong;
+}
+
 int usageError(const std::string& program, const std::string& message) {
     std::string verb = program.rfind("selko ", 0) == 0 ? program.substr(6) : "";
     std::fprintf(stderr, "%s: %s\n", program.c_str(), message.c_str());

@@ -141,6 +141,10 @@ std::string help(const std::string& verb);
 // when it is one.
 std::string notOneOf(const std::string& option, const std::string& value, const std::vector<std::string>& words);
 
+// What is wrong with the import filters' words (--kind, --type); "" when
+// nothing is.
+std::string wrongFilters(const ImportFilters& filters);
+
 // A wrong command line found once the values are read: `program: message`,
 // then the verb's usage (none for predict), on standard error. Returns 2.
 // `program` is "selko VERB" (or "selko" for the dialogue).

@@ -13,7 +13,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "HGHTPRCS/core/extras.h"
@@ -407,12 +406,8 @@ int runImportNeaps(const cli::ImportNeapsArgs& args) {
     o.force = args.filters.force;
     o.verbose = args.filters.verbose;
     o.commercialOnly = args.commercialOnly;
-    for (const auto& [option, given, words] :
-         {std::tuple{"--kind", args.filters.kind, std::vector<std::string>{"tide", "current"}},
-          std::tuple{"--type", args.filters.type, std::vector<std::string>{"reference", "subordinate"}}})
-        if (given)
-            if (const std::string wrong = cli::notOneOf(option, *given, words); !wrong.empty())
-                return cli::usageError("selko import-neaps", wrong);
+    if (const std::string wrong = cli::wrongFilters(args.filters); !wrong.empty())
+        return cli::usageError("selko import-neaps", wrong);
     o.kind = args.filters.kind.value_or("");
     o.type = args.filters.type.value_or("");
     if (args.source) {

@@ -12,7 +12,6 @@
 #include <optional>
 #include <set>
 #include <string>
-#include <tuple>
 #include <vector>
 
 #include "TIDCONX/core/conversion.h"
@@ -333,12 +332,8 @@ int runImportTcd(const cli::ImportTcdArgs& args) {
     TcdImportOptions o;
     o.force = args.filters.force;
     o.verbose = args.filters.verbose;
-    for (const auto& [option, given, words] :
-         {std::tuple{"--kind", args.filters.kind, std::vector<std::string>{"tide", "current"}},
-          std::tuple{"--type", args.filters.type, std::vector<std::string>{"reference", "subordinate"}}})
-        if (given)
-            if (const std::string wrong = cli::notOneOf(option, *given, words); !wrong.empty())
-                return cli::usageError("selko import-tcd", wrong);
+    if (const std::string wrong = cli::wrongFilters(args.filters); !wrong.empty())
+        return cli::usageError("selko import-tcd", wrong);
     o.kind = args.filters.kind.value_or("");
     o.type = args.filters.type.value_or("");
     if (args.name) {
