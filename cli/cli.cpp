@@ -547,7 +547,7 @@ int parse(int argc, const char* const* argv, CommandLine& line) {
             return 0;
         }
         const auto& known = verbs();
-        if (std::find(known.begin(), known.end(), *line.helpVerb) == known.end()) {
+        if (*line.helpVerb != "help" && std::find(known.begin(), known.end(), *line.helpVerb) == known.end()) {
             std::fprintf(stderr, "selko help: no command named '%s'\n", line.helpVerb->c_str());
             std::fputs(synopsis("").c_str(), stderr);
             return 2;

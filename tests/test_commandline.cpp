@@ -86,6 +86,9 @@ TEST(CommandLine, EveryVerbsHelpAnywhereOnItsLine) {
     for (const auto& c : kCases)
         EXPECT_NE(all.out.find(std::string("\n  ") + c.verb + " "), std::string::npos) << c.verb;
     EXPECT_EQ(selko("help").out, all.out);
+    const Outcome helpOfHelp = selko("help help");
+    EXPECT_EQ(helpOfHelp.status, 0) << helpOfHelp.err;
+    EXPECT_EQ(helpOfHelp.out.rfind("usage: selko help [VERB]", 0), 0u) << helpOfHelp.out;
 }
 
 // A wrong command line in any verb: `selko VERB: what is wrong` first,
