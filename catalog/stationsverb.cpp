@@ -6,21 +6,11 @@
 #include <string>
 
 #include "catalog/catalog.h"
+#include "cli/cli.h"
 #include "platform/base.h"
 
 namespace selko {
 namespace {
-
-const char kStationsUsage[] =
-    "usage: selko stations TEXT\n"
-    "       selko stations --near LAT,LON [--count N]\n"
-    "\n"
-    "  Searches STALIST.T&C in the current folder. TEXT: the stations whose line\n"
-    "  (name, position or data file name) or, for stations of the Neaps tide\n"
-    "  database, full name, locality, region, country or aliases contain it,\n"
-    "  ignoring case and accents; the best match first. --near: the N nearest stations\n"
-    "  (default 10) to a position in decimal degrees, north and east positive, with\n"
-    "  their distance in nautical miles.\n";
 
 // A plain decimal (no exponent, no hexadecimal: "1e3" and "0x10" are not
 // numbers here).
@@ -30,42 +20,28 @@ bool parseNumber(const std::string& text, double& out) {
     return v.has_value();
 }
 
-int usageError(const std::string& what) {
-    std::fprintf(stderr, "selko stations: %s\n%s", what.c_str(), kStationsUsage);
-    return 2;
-}
+int usageError(const std::string& what) { return cli::usageError("selko stations", what); }
 
 }  // namespace
 
-int runStations(int argc, char** argv) {
-    std::string text;
-    bool near = false, haveText = false;
+int runStations(const cli::StationsArgs& args) {
+    const std::string& text = args.text;
+    const bool near = args.near.has_value(), haveText = args.textGiven;
     double lat = 0, lon = 0;
     size_t count = 10;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kStationsUsage, stdout);
-            return 0;
-        } else if (a == "--near" && i + 1 < argc) {
-            const std::string pos = argv[++i];
-            const size_t comma = pos.find(',');
-            if (comma == std::string::npos || !parseNumber(pos.substr(0, comma), lat) ||
-                !parseNumber(pos.substr(comma + 1), lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180)
-                return usageError("--near wants LAT,LON in degrees, e.g. 47.6,-122.3");
-            near = true;
-        } else if (a == "--count" && i + 1 < argc) {
-            double n = 0;
-            const std::string countText = argv[++i];
-            if (!parseNumber(countText, n) || countText.find('.') != std::string::npos || n < 1 || n > 100000)
-                return usageError("--count wants a whole number from 1");
-            count = static_cast<size_t>(n);
-        } else if (!haveText && !a.empty() && a[0] != '-') {
-            text = a;
-            haveText = true;
-        } else {
-            return usageError("unexpected argument '" + a + "'");
-        }
+    if (near) {
+        const std::string& pos = *args.near;
+        const size_t comma = pos.find(',');
+        if (comma == std::string::npos || !parseNumber(pos.substr(0, comma), lat) ||
+            !parseNumber(pos.substr(comma + 1), lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180)
+            return usageError("--near wants LAT,LON in degrees, e.g. 47.6,-122.3");
+    }
+    if (args.count) {
+        double n = 0;
+        const std::string& countText = *args.count;
+        if (!parseNumber(countText, n) || countText.find('.') != std::string::npos || n < 1 || n > 100000)
+            return usageError("--count wants a whole number from 1");
+        count = static_cast<size_t>(n);
     }
     if (near == haveText) return usageError(near ? "give TEXT or --near, not both" : "give TEXT or --near LAT,LON");
     const auto list = readStationList();

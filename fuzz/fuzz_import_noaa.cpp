@@ -62,9 +62,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (const auto& e : fs::directory_iterator(gWork)) fs::remove_all(e.path());
 
-    std::string dir = gInput.string();
-    char* argv[] = {dir.data(), nullptr};
-    const int status = runImportNoaa(1, argv);
+    cli::ImportNoaaArgs args;
+    args.dir = gInput.string();
+    const int status = runImportNoaa(args);
     int files = 0;
     for (const auto& e : fs::directory_iterator(gWork)) {
         ++files;

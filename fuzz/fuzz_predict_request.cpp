@@ -40,7 +40,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (std::string& w : words) argv.push_back(w.data());
     argv.push_back(nullptr);
     const int argc = static_cast<int>(words.size());
-    (void)isPictureRequest(argc, argv.data());
     Request r;
     try {
         r = parseRequest(argc, argv.data());

@@ -17,6 +17,7 @@
 
 #include "HGHTPRCS/core/engine.h"
 #include "astro/astro.h"
+#include "cli/cli.h"
 #include "station/clock.h"
 #include "station/station.h"
 #include "station/subordinate.h"
@@ -133,9 +134,9 @@ StationGraph makeStationGraph(const GraphRequest& request);
 //  [--format png|svg|pdf] [--width W] [--height H] [-o FILE]
 //  [--time local|standard|utc] [--units metric|english] [--sun-moon]
 //  [--nodal year|interval] [--today YYYY-MM-DD]`
-// argv[0] is the first argument after the verb; `verb` ("selko graph" or
-// "selko predict") starts every message, as the user typed it. Returns the
-// exit status.
-int runGraph(const std::string& verb, int argc, char** argv);
+// with the values parsed (cli/cli.h); `verb` ("selko graph" or "selko
+// predict") starts every message, as the user typed it. Returns the exit
+// status.
+int runGraph(const std::string& verb, const cli::GraphArgs& args);
 
 }  // namespace selko::graph

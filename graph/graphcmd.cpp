@@ -23,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 
 #include "DATEPRCS/core/calendar.h"
 #include "graph/graph.h"
@@ -237,32 +238,6 @@ StationGraph makeStationGraph(const GraphRequest& request) {
 
 namespace {
 
-const char kGraphUsage[] =
-    "usage: selko graph STATION [--from YYYY-MM-DD] [--to YYYY-MM-DD]\n"
-    "                   [--format png|svg|pdf] [--width W] [--height H] [-o FILE]\n"
-    "                   [--time local|standard|utc] [--units metric|english]\n"
-    "                   [--sun-moon] [--nodal year|interval] [--today YYYY-MM-DD]\n"
-    "                   [--kind tide|current]\n"
-    "\n"
-    "  STATION    a station file, an id or a name, as for selko predict\n"
-    "  --kind     tide or current: only stations of that kind answer to a name\n"
-    "  --from     first day (default today), --to last day (default six days later);\n"
-    "             at most 366 days, in the clock of --time\n"
-    "  --format   png, svg or pdf (default: from the -o name, else png)\n"
-    "  --width, --height  size in pixels (points for svg/pdf), 200 to 8000;\n"
-    "             default 1200 x 600\n"
-    "  -o FILE    where to write (default STATION's name with the format's\n"
-    "             extension; - for standard output)\n"
-    "  --time     local: the station's clock time with daylight saving (default);\n"
-    "             standard: its local standard time; utc. The title names it.\n"
-    "  --units    metric (metres, meters, m) or english (feet, ft): heights in\n"
-    "             that unit system (currents stay in knots)\n"
-    "  --sun-moon each day's sunrise and sunset written under its name (nights\n"
-    "             and the moon's phases are always drawn)\n"
-    "  --nodal    year: node factors per calendar year, as the official tables\n"
-    "             (default); interval: one set for the interval, as the dialogue\n"
-    "  --today    the date taken as today\n";
-
 std::optional<sys_days> parseDay(const std::string& s) {
     const auto d = parseIsoDate(s);
     if (!d) return std::nullopt;
@@ -282,85 +257,53 @@ const char* extensionOf(Format f) { return f == Format::Png ? "png" : (f == Form
 
 }  // namespace
 
-int runGraph(const std::string& verb, int argc, char** argv) {
-    // `selko graph` shows its usage with a wrong command line; `selko
-    // predict` says only what is wrong, as for its other formats.
-    const auto usageError = [&verb](const std::string& why) {
-        std::fprintf(stderr, "%s: %s\n%s", verb.c_str(), why.c_str(), verb == "selko graph" ? kGraphUsage : "");
-        return 2;
-    };
-    std::string station, output, today;
+int runGraph(const std::string& verb, const cli::GraphArgs& args) {
+    const auto usageError = [&verb](const std::string& why) { return cli::usageError(verb, why); };
+    const std::string& station = args.station;
+    std::string output = args.picture.output.value_or("");
+    const std::string today = args.today.value_or("");
     std::optional<sys_days> from, to;
     std::optional<Format> format;
     GraphRequest request;
     int width = 1200, height = 600;
-    for (int i = 0; i < argc; ++i) {
-        std::string a = argv[i];
-        // --option=value as well as --option value, as predict takes them.
-        std::optional<std::string> inlineValue;
-        if (a.rfind("--", 0) == 0 && a.find('=') != std::string::npos) {
-            inlineValue = a.substr(a.find('=') + 1);
-            a = a.substr(0, a.find('='));
+    for (const auto& [option, given, into] :
+         {std::tuple{"--from", &args.from, &from}, std::tuple{"--to", &args.to, &to}})
+        if (*given) {
+            *into = parseDay(**given);
+            if (!*into) return usageError(std::string(option) + " needs a date YYYY-MM-DD");
         }
-        auto value = [&]() -> std::optional<std::string> {
-            if (inlineValue) return inlineValue;
-            if (i + 1 >= argc) return std::nullopt;
-            return std::string(argv[++i]);
-        };
-        if (a == "--help" || a == "-h") {
-            std::fputs(kGraphUsage, stdout);
-            return 0;
-        } else if (a == "--from" || a == "--to") {
-            const auto v = value();
-            const auto d = v ? parseDay(*v) : std::nullopt;
-            if (!d) return usageError(a + " needs a date YYYY-MM-DD");
-            (a == "--from" ? from : to) = d;
-        } else if (a == "--today") {
-            const auto v = value();
-            if (!v || !parseDay(*v)) return usageError("--today needs a date YYYY-MM-DD");
-            today = *v;
-        } else if (a == "--nodal") {
-            const auto v = value();
-            if (v && *v == "year")
-                request.nodal = NodalConvention::year;
-            else if (v && *v == "interval")
-                request.nodal = NodalConvention::interval;
-            else
-                return usageError("--nodal needs year or interval");
-        } else if (a == "--time") {
-            const auto v = value();
-            const auto mode = v ? parseTimeMode(*v) : std::nullopt;
-            if (!mode) return usageError("--time needs local, standard or utc");
-            request.time = *mode;
-        } else if (a == "--units") {
-            const auto v = value();
-            request.metric = v ? parseUnitsWord(*v) : std::nullopt;
-            if (!request.metric) return usageError("--units needs metric (metres, meters, m) or english (feet, ft)");
-        } else if (a == "--sun-moon") {
-            request.sunMoon = true;
-        } else if (a == "--format") {
-            const auto v = value();
-            format = v ? parseFormat(*v) : std::nullopt;
-            if (!format) return usageError("--format needs png, svg or pdf");
-        } else if (a == "--width" || a == "--height") {
-            const auto v = value();
-            char* end = nullptr;
-            const long n = v ? std::strtol(v->c_str(), &end, 10) : 0;
-            if (!v || v->empty() || *end != 0 || n < 200 || n > 8000)
-                return usageError(a + " needs a whole number from 200 to 8000");
-            (a == "--width" ? width : height) = static_cast<int>(n);
-        } else if (a == "-o" || a == "--output") {
-            const auto v = value();
-            if (!v || v->empty()) return usageError("-o needs a file name");
-            output = *v;
-        } else if (!a.empty() && a[0] == '-') {
-            return usageError("unexpected option '" + a + "'");
-        } else if (station.empty()) {
-            station = a;
-        } else {
-            return usageError("unexpected argument '" + a + "'");
-        }
+    if (args.today && !parseDay(today)) return usageError("--today needs a date YYYY-MM-DD");
+    if (args.nodal == "year")
+        request.nodal = NodalConvention::year;
+    else if (args.nodal == "interval")
+        request.nodal = NodalConvention::interval;
+    else if (args.nodal)
+        return usageError("--nodal needs year or interval");
+    if (args.time) {
+        const auto mode = parseTimeMode(*args.time);
+        if (!mode) return usageError("--time needs local, standard or utc");
+        request.time = *mode;
     }
+    if (args.units) {
+        request.metric = parseUnitsWord(*args.units);
+        if (!request.metric) return usageError("--units needs metric (metres, meters, m) or english (feet, ft)");
+    }
+    request.sunMoon = args.sunMoon;
+    if (args.format) {
+        format = parseFormat(*args.format);
+        if (!format) return usageError("--format needs png, svg or pdf");
+    }
+    for (const auto& [option, given, into] :
+         {std::tuple{"--width", &args.picture.width, &width}, std::tuple{"--height", &args.picture.height, &height}})
+        if (*given) {
+            const std::string& v = **given;
+            char* end = nullptr;
+            const long n = std::strtol(v.c_str(), &end, 10);
+            if (v.empty() || *end != 0 || n < 200 || n > 8000)
+                return usageError(std::string(option) + " needs a whole number from 200 to 8000");
+            *into = static_cast<int>(n);
+        }
+    if (args.picture.output && output.empty()) return usageError("-o needs a file name");
     if (station.empty()) return usageError("which station file?");
     if (!from) {
         // Today as the dialogue has it: the machine's local date, or --today.

@@ -18,13 +18,6 @@ namespace selko::graph {
 
 namespace fs = std::filesystem;
 
-bool pictureOptionTakesValue(const std::string& option) {
-    for (const char* o : {"--from", "--to", "--format", "--width", "--height", "-o", "--output", "--time", "--units",
-                          "--nodal", "--today", "--kind"})
-        if (option == o) return true;
-    return false;
-}
-
 std::string helperProgram(const char* name, std::string& lookedFor) {
     std::error_code ec;
     const fs::path exe = fs::read_symlink("/proc/self/exe", ec);

@@ -22,9 +22,4 @@ std::string helperProgram(const char* name, std::string& lookedFor);
 // helperProgram.
 int runGraphProgram(const std::string& verb, int argc, char** argv);
 
-// Whether an option of a picture's command line takes the next argument as
-// its value (--from, -o, --time, ...): how a caller finds the station among
-// the arguments.
-bool pictureOptionTakesValue(const std::string& option);
-
 }  // namespace selko::graph

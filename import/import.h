@@ -15,19 +15,20 @@
 //   import/neapsreader.h   the Neaps tide database as plain data
 //   import/importneaps.h   import-neaps' options and summary
 #pragma once
+#include "cli/cli.h"
 
 namespace selko {
 
-// selko import-noaa DIR [--datum NAME] [--force] [--bin N]: the argument
-// list after the verb. Returns the exit status.
-int runImportNoaa(int argc, char** argv);
+// selko import-noaa DIR [--datum NAME] [--force] [--bin N]. Returns the
+// exit status.
+int runImportNoaa(const cli::ImportNoaaArgs& args);
 
 // selko import-tcd [FILE.tcd] [--force] [--name TEXT] [--kind tide|current]
 //                  [--type reference|subordinate] [--verbose]
-int runImportTcd(int argc, char** argv);
+int runImportTcd(const cli::ImportTcdArgs& args);
 
 // selko import-neaps [DIR] [--force] [--source S] [--kind K] [--type T]
 //                    [--country CC] [--commercial-only] [--verbose]
-int runImportNeaps(int argc, char** argv);
+int runImportNeaps(const cli::ImportNeapsArgs& args);
 
 }  // namespace selko

@@ -33,26 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kImportNeapsUsage[] =
-    "usage: selko import-neaps [DIR] [--force] [--source noaa|ticon|chs|kartverket]\n"
-    "                          [--kind tide|current] [--type reference|subordinate]\n"
-    "                          [--country CC] [--commercial-only] [--verbose]\n"
-    "\n"
-    "  Writes a station file and a STALIST.T&C line in the current folder for every\n"
-    "  accepted station of the Neaps tide database (npm @neaps/tide-database) in DIR\n"
-    "  (default: the copy that scripts/setup.sh installs beside the build), read with\n"
-    "  node through the package's own API. Subordinate stations are converted from\n"
-    "  their offsets like menu H's differences; stations that cannot be converted\n"
-    "  soundly are refused with their reason, and the counts are printed at the end.\n"
-    "\n"
-    "  --force            replace existing station files of the same name\n"
-    "  --source S         only the stations of one source\n"
-    "  --kind K           only tide or only current stations\n"
-    "  --type T           only reference or only subordinate stations\n"
-    "  --country CC       only the stations of one country (ISO code: NO, FR, US)\n"
-    "  --commercial-only  leave out the stations whose licence forbids commercial use\n"
-    "  --verbose          list every refused station with its reason\n";
-
 // The year whose highs and lows give a reference station's mean levels and
 // mean maximum speeds for its subordinates' ratios: the database's own year.
 constexpr int kMeansYear = 2026;
@@ -420,39 +400,26 @@ std::optional<NeapsImportSummary> importNeaps(const NeapsImportOptions& options,
     return Importer(options).run(error);
 }
 
-int runImportNeaps(int argc, char** argv) {
+int runImportNeaps(const cli::ImportNeapsArgs& args) {
     NeapsImportOptions o;
-    o.package = defaultNeapsPackage();
-    bool dirGiven = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
-            std::fputs(kImportNeapsUsage, stdout);
-            return 0;
-        } else if (a == "--force") {
-            o.force = true;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--commercial-only") {
-            o.commercialOnly = true;
-        } else if (a == "--source" && value(o.source) &&
-                   (o.source == "noaa" || o.source == "ticon" || o.source == "chs" || o.source == "kartverket")) {
-        } else if (a == "--kind" && value(o.kind) && (o.kind == "tide" || o.kind == "current")) {
-        } else if (a == "--type" && value(o.type) && (o.type == "reference" || o.type == "subordinate")) {
-        } else if (a == "--country" && value(o.country) && o.country.size() == 2) {
-        } else if (!a.empty() && a[0] != '-' && !dirGiven) {
-            o.package = typedPath(a);
-            dirGiven = true;
-        } else {
-            std::fprintf(stderr, "selko import-neaps: unexpected or incomplete argument '%s'\n%s", a.c_str(),
-                         kImportNeapsUsage);
-            return 2;
-        }
+    o.package = args.dir ? typedPath(*args.dir) : defaultNeapsPackage();
+    o.force = args.filters.force;
+    o.verbose = args.filters.verbose;
+    o.commercialOnly = args.commercialOnly;
+    if (const std::string wrong = cli::wrongFilters(args.filters); !wrong.empty())
+        return cli::usageError("selko import-neaps", wrong);
+    o.kind = args.filters.kind.value_or("");
+    o.type = args.filters.type.value_or("");
+    if (args.source) {
+        const std::string wrong = cli::notOneOf("--source", *args.source, {"noaa", "ticon", "chs", "kartverket"});
+        if (!wrong.empty()) return cli::usageError("selko import-neaps", wrong);
+        o.source = *args.source;
+    }
+    if (args.country) {
+        if (args.country->size() != 2)
+            return cli::usageError("selko import-neaps",
+                                   "--country: \"" + *args.country + "\" is not a two-letter code");
+        o.country = *args.country;
     }
     std::error_code ec;
     if (!fs::is_regular_file(fs::path(o.package) / "package.json", ec)) {

@@ -33,19 +33,6 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-const char kImportUsage[] =
-    "usage: selko import-noaa DIR [--datum NAME] [--force] [--bin N]\n"
-    "\n"
-    "  Makes a tide station file from NOAA harmonic constants: reads harcon.json,\n"
-    "  datums.json and station.json in DIR and writes <station id>.TID in the\n"
-    "  current folder, adding the station to STALIST.T&C.\n"
-    "\n"
-    "  --datum NAME  the chart datum the heights are referred to (default MLLW);\n"
-    "                Z0 = MSL - NAME, so --datum MSL gives heights about mean sea level\n"
-    "  --force       replace an existing station file of the same name\n"
-    "  --bin N       current stations (harcon.json in cm/s): the depth bin to take\n"
-    "                (default: the shallowest); writes <id><bin>.CUR in knots\n";
-
 // A reason to refuse the import; nothing has been written when it is thrown.
 struct Refusal {
     std::string message;
@@ -436,39 +423,23 @@ int importCurrentStation(const Options& options, const json& harcon) {
 
 }  // namespace
 
-int runImportNoaa(int argc, char** argv) {
+int runImportNoaa(const cli::ImportNoaaArgs& args) {
     Options options;
-    std::optional<std::string> dir;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kImportUsage, stdout);
-            return 0;
-        } else if (a == "--force") {
-            options.force = true;
-        } else if (a == "--datum" || a.rfind("--datum=", 0) == 0) {
-            const bool joined = a != "--datum";
-            const std::string name = joined ? a.substr(8) : (i + 1 < argc ? argv[++i] : "");
-            if (name.empty()) {
-                std::fprintf(stderr, "selko import-noaa: --datum needs a datum name (MLLW, MSL, ...)\n%s",
-                             kImportUsage);
-                return 2;
-            }
-            options.datum = name;
-        } else if (a == "--bin" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
-            options.bin = std::atoi(argv[++i]);
-        } else if (!a.empty() && a[0] != '-' && !dir) {
-            dir = typedPath(a);
-        } else {
-            std::fprintf(stderr, "selko import-noaa: unexpected argument '%s'\n%s", a.c_str(), kImportUsage);
-            return 2;
-        }
+    options.force = args.force;
+    if (args.datum) {
+        if (args.datum->empty())
+            return cli::usageError("selko import-noaa", "--datum needs a datum name (MLLW, MSL, ...)");
+        options.datum = *args.datum;
     }
-    if (!dir) {
-        std::fprintf(stderr, "selko import-noaa: no folder given\n%s", kImportUsage);
-        return 2;
+    if (args.bin) {
+        const std::optional<double> n = parseDecimal(*args.bin);
+        if (!n || args.bin->find('.') != std::string::npos || *n < 1 || *n > 1000)
+            return cli::usageError("selko import-noaa", "--bin: \"" + *args.bin + "\" is not a whole number from 1");
+        options.bin = static_cast<int>(*n);
     }
-    options.dir = *dir;
+    if (!args.dir) return cli::usageError("selko import-noaa", "no folder given");
+    const std::string dir = typedPath(*args.dir);
+    options.dir = dir;
     try {
         return importStation(options);
     } catch (const Refusal& r) {

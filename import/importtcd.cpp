@@ -31,22 +31,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char kImportTcdUsage[] =
-    "usage: selko import-tcd [FILE.tcd] [--force] [--name TEXT] [--kind tide|current]\n"
-    "                        [--type reference|subordinate] [--verbose]\n"
-    "\n"
-    "  Writes a station file and a STALIST.T&C line in the current folder for every\n"
-    "  station of a libtcd harmonics database (default: the database of Debian's\n"
-    "  xtide-data package). Subordinate stations are converted from their offsets\n"
-    "  like menu H's differences; stations that cannot be converted soundly are\n"
-    "  refused with their reason, and the counts are printed at the end.\n"
-    "\n"
-    "  --force       replace existing station files of the same name\n"
-    "  --name TEXT   only stations whose name or NOS id contains TEXT (any case)\n"
-    "  --kind K      only tide or only current stations\n"
-    "  --type T      only reference or only subordinate stations\n"
-    "  --verbose     list every refused station with its reason\n";
-
 // The year whose highs and lows give a reference station's mean levels and
 // mean maximum speeds: the one after the database's date (December 2019).
 constexpr int kMeansYear = 2020;
@@ -344,35 +328,19 @@ void printSummary(TcdImportSummary& summary) {
 
 }  // namespace
 
-int runImportTcd(int argc, char** argv) {
+int runImportTcd(const cli::ImportTcdArgs& args) {
     TcdImportOptions o;
-    bool fileGiven = false;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= argc) return false;
-            into = argv[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") {
-            std::fputs(kImportTcdUsage, stdout);
-            return 0;
-        } else if (a == "--force") {
-            o.force = true;
-        } else if (a == "--verbose") {
-            o.verbose = true;
-        } else if (a == "--name" && value(o.name) && !o.name.empty()) {
-        } else if (a == "--kind" && value(o.kind) && (o.kind == "tide" || o.kind == "current")) {
-        } else if (a == "--type" && value(o.type) && (o.type == "reference" || o.type == "subordinate")) {
-        } else if (!a.empty() && a[0] != '-' && !fileGiven) {
-            o.file = typedPath(a);
-            fileGiven = true;
-        } else {
-            std::fprintf(stderr, "selko import-tcd: unexpected or incomplete argument '%s'\n%s", a.c_str(),
-                         kImportTcdUsage);
-            return 2;
-        }
+    o.force = args.filters.force;
+    o.verbose = args.filters.verbose;
+    if (const std::string wrong = cli::wrongFilters(args.filters); !wrong.empty())
+        return cli::usageError("selko import-tcd", wrong);
+    o.kind = args.filters.kind.value_or("");
+    o.type = args.filters.type.value_or("");
+    if (args.name) {
+        if (args.name->empty()) return cli::usageError("selko import-tcd", "--name needs a text");
+        o.name = *args.name;
     }
+    if (args.file) o.file = typedPath(*args.file);
     std::error_code ec;
     if (!fs::is_regular_file(o.file, ec)) {
         std::fprintf(stderr, "selko import-tcd: no harmonics database %s (Debian: apt-get install xtide-data)\n",

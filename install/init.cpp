@@ -21,14 +21,6 @@ namespace fs = std::filesystem;
 namespace selko {
 namespace {
 
-const char kInitUsage[] =
-    "usage: selko init [DIR] [--force]\n"
-    "\n"
-    "  Makes DIR (default: the current folder) a station folder: STALIST.T&C with\n"
-    "  every station of the installed catalogue, DEFAULT.TID (Boston), and a copy\n"
-    "  of each station file. Station files already in DIR are kept. An existing\n"
-    "  STALIST.T&C or DEFAULT.TID is replaced only with --force.\n";
-
 bool hasList(const fs::path& dir) {
     std::error_code ec;
     return fs::is_regular_file(dir / "STALIST.T&C", ec);
@@ -55,23 +47,10 @@ std::optional<fs::path> installedCatalogue() {
     return std::nullopt;
 }
 
-int runInit(int argc, char** argv) {
-    bool force = false;
+int runInit(const cli::InitArgs& args) {
+    const bool force = args.force;
     std::optional<fs::path> dirArg;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kInitUsage, stdout);
-            return 0;
-        } else if (a == "--force") {
-            force = true;
-        } else if (!a.empty() && a[0] != '-' && !dirArg) {
-            dirArg = fs::path(typedPath(a));
-        } else {
-            std::fprintf(stderr, "selko init: unexpected argument '%s'\n%s", a.c_str(), kInitUsage);
-            return 2;
-        }
-    }
+    if (args.dir) dirArg = fs::path(typedPath(*args.dir));
     const auto catalogue = installedCatalogue();
     if (!catalogue) {
         std::fputs("selko init: the installed station catalogue (share/selko/stations) is missing\n", stderr);

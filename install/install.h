@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <optional>
 
+#include "cli/cli.h"
+
 namespace selko {
 
 // The read-only station catalogue that comes with the program:
@@ -13,6 +15,6 @@ namespace selko {
 std::optional<std::filesystem::path> installedCatalogue();
 
 // selko init [DIR] [--force]
-int runInit(int argc, char** argv);
+int runInit(const cli::InitArgs& args);
 
 }  // namespace selko

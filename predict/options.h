@@ -7,12 +7,10 @@
 #include <vector>
 
 #include "DATEPRCS/core/calendar.h"
+#include "cli/cli.h"
 #include "predict/predict.h"
 
 namespace selko::predict {
-
-// What `selko predict --help` writes.
-extern const char kUsage[];
 
 struct UsageError {
     std::string message;
@@ -57,11 +55,17 @@ struct Request {
     int days = 0;
 };
 
-// The words after "predict"; throws UsageError.
-Request parseRequest(int argc, char** argv);
+// What the values of `selko predict`'s command line ask for; throws
+// UsageError.
+Request requestOf(const cli::PredictArgs& args);
 
-// Whether the command line asks for a picture (--format png, svg or pdf).
-bool isPictureRequest(int argc, char** argv);
+// The same from the words after "predict" (the web API's requests): parsed
+// by the command line's definition (cli/cli.h); throws UsageError.
+Request parseRequest(int argc, const char* const* argv);
+
+// Whether the command line asks for a picture (--format png, svg or pdf of
+// one station).
+bool isPictureRequest(const cli::PredictArgs& args);
 
 CivilDate civilFromJulian(double jd);
 

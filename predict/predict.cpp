@@ -149,59 +149,78 @@ int runAll(const Request& r, const RowWriter& writer, Document& doc, Stdout& out
     return status;
 }
 
-// Where a picture's command line names its station (the first argument
-// that is neither an option nor an option's value); -1 when it names none.
-int stationArgument(int argc, char** argv) {
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a.empty() || a[0] != '-') return i;
-        if (graph::pictureOptionTakesValue(a)) ++i;
-    }
-    return -1;
-}
-
 }  // namespace
 
-int runPicture(const std::string& verb, int argc, char** argv) {
-    std::vector<std::string> args(argv, argv + argc);
+int runPicture(const std::string& verb, cli::GraphArgs args) {
     // --kind chooses among the stations a name gives; the picture program
     // gets the station's file.
     std::optional<bool> current;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const bool joined = args[i].rfind("--kind=", 0) == 0;
-        if (!joined && args[i] != "--kind") continue;
-        const std::string v = joined ? args[i].substr(7) : (i + 1 < args.size() ? args[i + 1] : "");
-        if (v != "tide" && v != "current") {
-            std::fprintf(stderr, "selko %s: --kind: \"%s\" is not tide or current\n", verb.c_str(), v.c_str());
+    if (args.kind) {
+        if (const std::string wrong = cli::notOneOf("--kind", *args.kind, {"tide", "current"}); !wrong.empty()) {
+            std::fprintf(stderr, "selko %s: %s\n", verb.c_str(), wrong.c_str());
             return 2;
         }
-        current = v == "current";
-        args.erase(args.begin() + static_cast<std::ptrdiff_t>(i),
-                   args.begin() + static_cast<std::ptrdiff_t>(std::min(args.size(), i + (joined ? 1 : 2))));
-        break;
+        current = *args.kind == "current";
+        args.kind.reset();
     }
-    std::vector<char*> graphArgv;
-    for (std::string& a : args) graphArgv.push_back(a.data());
-    const int at = stationArgument(static_cast<int>(graphArgv.size()), graphArgv.data());
     // A file of the working folder or a path is drawn as it is; an id or a
     // name is found as for the other formats. Without a station list here
     // the picture program says that the file cannot be read.
-    if (at >= 0 && args[static_cast<size_t>(at)].find('/') == std::string::npos &&
-        (!findFile(args[static_cast<size_t>(at)]) || current) && findFile("STALIST.T&C")) {
+    std::string& station = args.station;
+    if (!station.empty() && station.find('/') == std::string::npos && (!findFile(station) || current) &&
+        findFile("STALIST.T&C")) {
         try {
-            args[static_cast<size_t>(at)] = resolveStation(args[static_cast<size_t>(at)], current).dataFileName;
+            station = resolveStation(station, current).dataFileName;
         } catch (const UsageError& e) {
             std::fprintf(stderr, "selko %s: %s\n", verb.c_str(), e.message.c_str());
             // predict refuses a station it cannot find as a wrong command
             // line; graph as a station it cannot read.
             return verb == "predict" ? 2 : 1;
         }
-        graphArgv[static_cast<size_t>(at)] = args[static_cast<size_t>(at)].data();
     }
+    std::vector<std::string> words = cli::wordsOf(args);
+    std::vector<char*> graphArgv;
+    for (std::string& w : words) graphArgv.push_back(w.data());
     return graph::runGraphProgram(verb, static_cast<int>(graphArgv.size()), graphArgv.data());
 }
 
+namespace {
+
+// predict's picture: the options a picture takes, the others refused.
+int predictPicture(const cli::PredictArgs& p) {
+    const char* textOnly = p.events        ? "--events"
+                           : p.level       ? "--level"
+                           : p.every       ? "--every"
+                           : !p.at.empty() ? "--at"
+                                           : nullptr;
+    if (textOnly) {
+        std::fprintf(stderr, "selko predict: %s goes with --format text, csv, json or ics\n", textOnly);
+        return 2;
+    }
+    cli::GraphArgs g;
+    g.station = p.station;
+    g.from = p.from;
+    g.to = p.to;
+    g.today = p.today;
+    g.format = p.format;
+    g.time = p.time;
+    g.units = p.units;
+    g.kind = p.kind;
+    g.nodal = p.nodal;
+    g.sunMoon = p.sunMoon;
+    g.picture = p.picture;
+    return runPicture("predict", g);
+}
+
+}  // namespace
+
 int runPredict(int argc, char** argv) {
+    cli::CommandLine line;
+    if (const int status = cli::parseVerb("predict", "selko predict", argc, argv, line); status >= 0) return status;
+    return runPredict(line.predict);
+}
+
+int runPredict(const cli::PredictArgs& args) {
     // A closed pipe ends the program quietly by SIGPIPE, as Unix filters end
     // (`selko predict ... | head -3`); the status still says it did not
     // finish. Any other failed write (a full disk) is reported, exit 1.
@@ -209,16 +228,9 @@ int runPredict(int argc, char** argv) {
     Stdout out;
     int status = 0;
     try {
-        for (int i = 0; i < argc; ++i)
-            if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-                out.write(kUsage);
-                return out.finish() ? 0 : 1;
-            }
         // A picture of one station (with --all the options refuse it).
-        bool all = false;
-        for (int i = 0; i < argc; ++i) all = all || std::strcmp(argv[i], "--all") == 0;
-        if (!all && isPictureRequest(argc, argv)) return runPicture("predict", argc, argv);
-        const Request r = parseRequest(argc, argv);
+        if (isPictureRequest(args)) return predictPicture(args);
+        const Request r = requestOf(args);
         const std::unique_ptr<RowWriter> writer = makeWriter(r);
         if (r.all) {
             Document doc(*writer, out);

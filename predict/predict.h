@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "DATEPRCS/core/calendar.h"
+#include "cli/cli.h"
 #include "station/clock.h"
 #include "station/predictor.h"
 
@@ -26,14 +27,15 @@ namespace selko {
 // when writing the output failed (closed pipe, full disk) or a station of
 // --all could not be read, 2 for a wrong command line (one line on stderr,
 // nothing on stdout).
+int runPredict(const cli::PredictArgs& args);
+// The same from the words after "predict" (the benchmark's way in).
 int runPredict(int argc, char** argv);
 
 // A picture: `selko graph ...` and `selko predict STATION --format
-// png|svg|pdf ...` (verb "graph" or "predict"; argv[0] is the first
-// argument after it). The station is found as predict finds it (a file, an
+// png|svg|pdf ...` (verb "graph" or "predict"). The station is found as predict finds it (a file, an
 // id or a name; --kind), then selko-graph draws it with the same options
 // either way, its messages beginning with the verb typed.
-int runPicture(const std::string& verb, int argc, char** argv);
+int runPicture(const std::string& verb, cli::GraphArgs args);
 
 // One station's events (highs and lows, or floods, ebbs and slacks) over
 // `days` days from `first`, as the CSV records `selko predict STATION

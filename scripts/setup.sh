@@ -20,7 +20,7 @@ fi
 
 packages=(cmake g++ make libncurses-dev nlohmann-json3-dev
           libcairo2-dev libpng-dev libfontconfig-dev fonts-dejavu-core libhowardhinnant-date-dev libabsl-dev tzdata pkg-config
-          xtide-data libtcd-dev libcpp-httplib-dev)
+          xtide-data libtcd-dev libcpp-httplib-dev libcli11-dev)
 if [ "$program_only" -eq 0 ]; then
   packages+=(libgtest-dev libgmock-dev libbenchmark-dev libical-dev tmux dpkg-dev man-db libpugixml-dev poppler-utils
              clang libclang-rt-14-dev clang-format chromium)

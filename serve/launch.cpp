@@ -12,7 +12,7 @@
 
 namespace selko::serve {
 
-int execServeProgram(int argc, char** argv) {
+int execServeProgram(const cli::ServeArgs& serveArgs) {
     std::string lookedFor;
     const std::string program = graph::helperProgram("selko-serve", lookedFor);
     if (program.empty()) {
@@ -22,7 +22,8 @@ int execServeProgram(int argc, char** argv) {
     }
     std::string name = "selko-serve";
     std::vector<char*> args{name.data()};
-    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
+    std::vector<std::string> words = cli::wordsOf(serveArgs);
+    for (std::string& w : words) args.push_back(w.data());
     args.push_back(nullptr);
     std::fflush(stdout);
     std::fflush(stderr);

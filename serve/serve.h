@@ -5,10 +5,12 @@
 // server, never by the dialogue or the other verbs.
 // Tests: tests/test_serve.cpp, tests/browser/ (a real headless browser).
 #pragma once
+#include "cli/cli.h"
 
 namespace selko::serve {
 
-// selko-serve's command line (the words after "serve"); returns the exit
+// selko-serve's command line (the words after "serve", read with the
+// command line's own definition of serve, cli/cli.h); returns the exit
 // status: 0 after SIGTERM or SIGINT, 1 when it cannot listen, 2 for a
 // wrong command line or no stations.
 int runServe(int argc, char** argv);
@@ -16,6 +18,6 @@ int runServe(int argc, char** argv);
 // `selko serve ...`: replaces the running program with selko-serve (the
 // same process, so a service manager's signals reach the server). Returns
 // only when it could not.
-int execServeProgram(int argc, char** argv);
+int execServeProgram(const cli::ServeArgs& args);
 
 }  // namespace selko::serve

@@ -23,8 +23,10 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
+#include "cli/cli.h"
 #include "platform/base.h"
 #include "serve/api.h"
 #include "serve/serve.h"
@@ -32,18 +34,6 @@
 namespace selko::serve {
 
 namespace {
-
-const char kUsage[] =
-    "usage: selko [--dir DIR] serve [--bind ADDR] [--port N] [--threads N]\n"
-    "\n"
-    "  Answers read-only HTTP GETs: a web page at / and a JSON API under\n"
-    "  /api/stations (see the README, Running the web service).\n"
-    "  --bind ADDR   the address to listen on (default 127.0.0.1: this machine\n"
-    "                only; 0.0.0.0 or :: to be reached from others)\n"
-    "  --port N      the port (default 8080; 0: any free port, printed)\n"
-    "  --threads N   requests served at once, 1 to 256 (default 64)\n"
-    "  Stations: those of STALIST.T&C in the working folder (or --dir DIR),\n"
-    "  else the installed catalogue; each named by its id.\n";
 
 constexpr size_t kQueuedConnections = 256;
 
@@ -137,35 +127,22 @@ struct Options {
 }  // namespace
 
 int runServe(int argc, char** argv) {
+    cli::CommandLine line;
+    if (const int status = cli::parseVerb("serve", "selko serve", argc, argv, line); status >= 0) return status;
+    const cli::ServeArgs& args = line.serve;
     Options o;
-    for (int i = 0; i < argc; ++i) {
-        const std::string a = argv[i];
-        if (a == "--help" || a == "-h") {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        const bool takesValue = a == "--bind" || a == "--port" || a == "--threads";
-        if (!takesValue) {
-            std::fprintf(stderr, "selko serve: unexpected argument '%s'\n%s", a.c_str(), kUsage);
-            return 2;
-        }
-        if (i + 1 >= argc) {
-            std::fprintf(stderr, "selko serve: %s needs a value\n%s", a.c_str(), kUsage);
-            return 2;
-        }
-        const std::string v = argv[++i];
-        if (a == "--bind") {
-            o.bind = v;
-            continue;
-        }
+    if (args.bind) o.bind = *args.bind;
+    for (const auto& [option, given, lo, hi] :
+         {std::tuple{"--port", &args.port, 0.0, 65535.0}, std::tuple{"--threads", &args.threads, 1.0, 256.0}}) {
+        if (!*given) continue;
+        const std::string& v = **given;
         const auto n = parseDecimal(v);
-        const double hi = a == "--port" ? 65535 : 256, lo = a == "--port" ? 0 : 1;
         if (!n || v.find('.') != std::string::npos || *n < lo || *n > hi) {
-            std::fprintf(stderr, "selko serve: %s: '%s' is not a whole number from %g to %g\n", a.c_str(), v.c_str(),
-                         lo, hi);
+            std::fprintf(stderr, "selko serve: %s: '%s' is not a whole number from %g to %g\n", option, v.c_str(), lo,
+                         hi);
             return 2;
         }
-        if (a == "--port")
+        if (std::string(option) == "--port")
             o.port = static_cast<int>(*n);
         else
             o.threads = static_cast<size_t>(*n);

@@ -52,6 +52,116 @@ TEST(CommandLine, HelpAnywhereAndTheVersion) {
     EXPECT_NE(unknown.err.find("no command named 'moon'"), std::string::npos) << unknown.err;
 }
 
+// Every verb: --help anywhere on its line is its help, the same as `selko
+// help VERB`, listing its options; nothing runs.
+TEST(CommandLine, EveryVerbsHelpAnywhereOnItsLine) {
+    const struct {
+        const char* verb;
+        const char* line;    // with --help somewhere
+        const char* option;  // one of the verb's options, in its help
+    } kCases[] = {
+        {"predict", "predict seattle --help --from 2026-12-14", "--every MINUTES"},
+        {"graph", "graph 9414290 --from 2026-12-14 --help -o x.png", "--width W"},
+        {"stations", "stations --near 47,-122 --help", "--count N"},
+        {"serve", "serve --port 0 --help", "--threads N"},
+        {"init", "init no-such-folder --help", "--force"},
+        {"import-noaa", "import-noaa no-such-folder --help --force", "--datum NAME"},
+        {"import-tcd", "import-tcd --help no-such.tcd", "--name TEXT"},
+        {"import-neaps", "import-neaps --kind tide -h", "--commercial-only"},
+    };
+    for (const auto& c : kCases) {
+        const Outcome anywhere = selko(c.line);
+        const Outcome help = selko(std::string("help ") + c.verb);
+        const Outcome own = selko(std::string(c.verb) + " --help");
+        EXPECT_EQ(anywhere.status, 0) << c.line << "\n" << anywhere.err;
+        EXPECT_EQ(anywhere.err, "") << c.line;
+        EXPECT_EQ(anywhere.out.rfind(std::string("usage: selko ") + c.verb, 0), 0u) << c.line << "\n" << anywhere.out;
+        EXPECT_NE(anywhere.out.find(c.option), std::string::npos) << c.line << "\n" << anywhere.out;
+        EXPECT_EQ(help.out, anywhere.out) << c.verb;
+        EXPECT_EQ(own.out, anywhere.out) << c.verb;
+    }
+    EXPECT_FALSE(fs::exists(fs::path(SELKO_CATALOGUE_DIR) / "x.png"));
+    // The program's help lists every verb.
+    const Outcome all = selko("--help");
+    for (const auto& c : kCases)
+        EXPECT_NE(all.out.find(std::string("\n  ") + c.verb + " "), std::string::npos) << c.verb;
+    EXPECT_EQ(selko("help").out, all.out);
+    const Outcome helpOfHelp = selko("help help");
+    EXPECT_EQ(helpOfHelp.status, 0) << helpOfHelp.err;
+    EXPECT_EQ(helpOfHelp.out.rfind("usage: selko help [VERB]", 0), 0u) << helpOfHelp.out;
+}
+
+// A wrong command line in any verb: `selko VERB: what is wrong` first,
+// exit 2, nothing on standard output.
+TEST(CommandLine, EveryVerbRefusesAnUnknownOptionAndAMissingValueAlike) {
+    const struct {
+        const char* line;
+        const char* message;
+    } kCases[] = {
+        {"predict seattle --bogus", "selko predict: unexpected option '--bogus'"},
+        {"predict seattle --from", "selko predict: --from needs a date YYYY-MM-DD"},
+        {"predict seattle extra", "selko predict: unexpected argument 'extra'"},
+        {"predict seattle --headless", "selko predict: unexpected option '--headless'"},
+        {"graph 9414290 --bogus=1", "selko graph: unexpected option '--bogus=1'"},
+        {"graph 9414290 --to", "selko graph: --to needs a date YYYY-MM-DD"},
+        {"stations boston --bogus", "selko stations: unexpected option '--bogus'"},
+        {"stations --near", "selko stations: --near needs LAT,LON"},
+        {"serve --bogus", "selko serve: unexpected option '--bogus'"},
+        {"serve --port", "selko serve: --port needs a port number"},
+        {"init --bogus", "selko init: unexpected option '--bogus'"},
+        {"init a b", "selko init: unexpected argument 'b'"},
+        {"import-noaa x --bogus", "selko import-noaa: unexpected option '--bogus'"},
+        {"import-noaa x --bin", "selko import-noaa: --bin needs a whole number"},
+        {"import-tcd --bogus", "selko import-tcd: unexpected option '--bogus'"},
+        {"import-tcd --kind", "selko import-tcd: --kind needs tide or current"},
+        {"import-tcd --kind fish", "selko import-tcd: --kind: \"fish\" is not tide or current"},
+        {"import-neaps --bogus", "selko import-neaps: unexpected option '--bogus'"},
+        {"import-neaps --source", "selko import-neaps: --source needs noaa, ticon, chs or kartverket"},
+        {"import-neaps --type any", "selko import-neaps: --type: \"any\" is not reference or subordinate"},
+        {"predict seattle --dir", "selko predict: --dir needs a folder"},
+        {"--bogus", "selko: unexpected option '--bogus'"},
+        {"--nodal", "selko: --nodal needs year or interval"},
+    };
+    for (const auto& c : kCases) {
+        const Outcome r = selko(c.line);
+        EXPECT_EQ(r.status, 2) << c.line;
+        EXPECT_EQ(r.out, "") << c.line;
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << c.line << "\n" << r.err;
+    }
+}
+
+// The options predict and graph share take the same words; a value may
+// begin with a minus; --dir goes anywhere.
+TEST(CommandLine, SharedOptionsTakeTheSameWordsInEveryVerb) {
+    const std::string day = " --from 2026-12-14 --to 2026-12-14";
+    for (const char* words : {"--units ft --time utc --nodal year", "--units=m --time=standard --nodal=interval",
+                              "--units english --time local --sun-moon --kind tide"}) {
+        const Outcome text = selko("predict seattle " + std::string(words) + day);
+        EXPECT_EQ(text.status, 0) << words << "\n" << text.err;
+        const Outcome picture = selko("graph seattle " + std::string(words) + day + " --format svg -o -");
+        EXPECT_EQ(picture.status, 0) << words << "\n" << picture.err;
+        EXPECT_NE(picture.out.find("<svg"), std::string::npos) << words;
+    }
+    for (const char* words : {"--units cubits", "--time solar", "--nodal yearly", "--kind fish"}) {
+        EXPECT_EQ(selko("predict seattle " + std::string(words) + day).status, 2) << words;
+        EXPECT_EQ(selko("graph seattle " + std::string(words) + day + " -o -").status, 2) << words;
+    }
+    const struct {
+        const char* line;
+        const char* shown;
+    } kValues[] = {
+        {"predict seattle --level -0.5 --from 2026-12-14 --to 2026-12-14", " -0.5"},
+        {"stations --near -33.9,151.2 --count 1", " nm "},
+        {"predict --dir . seattle --to 2026-12-14 --from=2026-12-14", "SEATTLE"},
+        {"stations --near 47.6,-122.3 --dir . --count=1", "SEATTLE"},
+    };
+    for (const auto& v : kValues) {
+        const Outcome r = selko(v.line);
+        EXPECT_EQ(r.status, 0) << v.line << "\n" << r.err;
+        EXPECT_NE(r.out.find(v.shown), std::string::npos) << v.line << "\n" << r.out;
+    }
+}
+
 // --at prints the times asked for, and no interval around them.
 TEST(CommandLine, ValuesAtTimesShowNoIntervalNobodyAskedFor) {
     const Outcome r = selko("predict seattle --at '2026-12-14 10:00' '2026-12-15 10:00'");
