@@ -228,4 +228,28 @@ void BM_predictSubordinateYear(benchmark::State& st) {
 }
 BENCHMARK(BM_predictSubordinateYear)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// One web API request's command line checked (predict::parseRequest, as
+// serve/api.cpp calls it for every request), against a week's events
+// computed for it at Boston (BM_predictWeekForRequest): the check should
+// stay a small part of a request.
+void BM_parsePredictRequest(benchmark::State& st) {
+    const char* words[] = {"8443970", "--from", "2026-08-15", "--to", "2026-08-21", "--format", "json"};
+    for (auto _ : st) {
+        const predict::Request r = predict::parseRequest(7, words);
+        benchmark::DoNotOptimize(r.days);
+    }
+}
+BENCHMARK(BM_parsePredictRequest)->Unit(benchmark::kMicrosecond);
+
+void BM_predictWeekForRequest(benchmark::State& st) {
+    const Station boston = readStationData(readAll(kStations / "8443970.TID"), "8443970.TID");
+    const char* words[] = {"8443970", "--from", "2026-08-15", "--to", "2026-08-21", "--format", "json"};
+    const predict::Request r = predict::parseRequest(7, words);
+    for (auto _ : st) {
+        const predict::StationRows s = predict::computeRows(r, boston, nullptr);
+        benchmark::DoNotOptimize(s.rows.data());
+    }
+}
+BENCHMARK(BM_predictWeekForRequest)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

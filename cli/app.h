@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "cli/cli.h"
@@ -19,7 +20,10 @@ struct Definition {
 };
 
 // The whole command line; parsing it fills `line`, which must outlive the
-// definition.
-Definition define(CommandLine& line);
+// definition. With `onlyVerb` only that verb gets its options and
+// positionals ("": none, the dialogue's line): every verb is still known by
+// name, and a line is parsed as with the whole definition, at a fraction of
+// the cost of making it (a start of selko, a request to the web API).
+Definition define(CommandLine& line, const std::optional<std::string>& onlyVerb = std::nullopt);
 
 }  // namespace selko::cli

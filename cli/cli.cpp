@@ -275,11 +275,9 @@ std::string programOf(const std::string& verb) { return verb.empty() ? "selko" :
 
 // What is wrong with the line ("" when nothing is), or help when it asks
 // for help. `verb` receives the verb parsed.
-std::string check(Definition& d, int argc, const char* const* argv, CommandLine& line, bool& help) {
-    CLI::App& root = *d.app;
-    help = false;
-    // "--name=" gives the empty value, as "--name ''" does (CLI11 would take
-    // the next word instead).
+// The words as CLI11 is to see them: "--name=" gives the empty value, as
+// "--name ''" does (CLI11 would take the next word instead).
+std::vector<std::string> wordsToParse(int argc, const char* const* argv) {
     std::vector<std::string> split;
     for (int i = 0; i < argc; ++i) {
         const std::string w = argv[i];
@@ -290,6 +288,13 @@ std::string check(Definition& d, int argc, const char* const* argv, CommandLine&
             split.push_back(w);
         }
     }
+    return split;
+}
+
+std::string check(Definition& d, int argc, const char* const* argv, CommandLine& line, bool& help) {
+    CLI::App& root = *d.app;
+    help = false;
+    const std::vector<std::string> split = wordsToParse(argc, argv);
     std::vector<const char*> words;
     for (const std::string& w : split) words.push_back(w.c_str());
     argc = static_cast<int>(words.size());
@@ -344,7 +349,8 @@ std::vector<const char*> wordsAfter(const std::string& verb, int argc, const cha
 
 }  // namespace
 
-Definition define(CommandLine& line) {
+Definition define(CommandLine& line, const std::optional<std::string>& onlyVerb) {
+    const auto full = [&onlyVerb](const char* name) { return !onlyVerb || *onlyVerb == name; };
     Definition d;
     d.app = std::make_unique<CLI::App>("", "selko");
     CLI::App& root = *d.app;
@@ -368,7 +374,7 @@ Definition define(CommandLine& line) {
 
     CLI::App* predict = verb(root, "predict", "predictions without the dialogue: events, levels, series or values",
                              "Times are the station's clock time (--time); the events are those of menu A.");
-    {
+    if (full("predict")) {
         PredictArgs& p = line.predict;
         positional(*predict, "STATION", p.station, nullptr,
                    "a station file name, an id (NOS, TICON, the database's), or a text that names one station of "
@@ -397,7 +403,7 @@ Definition define(CommandLine& line) {
 
     CLI::App* graph = verb(root, "graph", "a picture of a station's tides or currents (png, svg or pdf)",
                            "Nights and the moon's phases are drawn; the title names the clock of --time.");
-    {
+    if (full("graph")) {
         GraphArgs& a = line.graph;
         positional(*graph, "STATION", a.station, nullptr, "a station file, an id or a name, as for selko predict");
         addInterval(d, *graph, a.from, a.to, "366");
@@ -417,7 +423,7 @@ Definition define(CommandLine& line) {
     CLI::App* stations = verb(root, "stations", "the station list's lines that name TEXT, or the nearest to a position",
                               "Searches STALIST.T&C in the current folder (or --dir DIR), else the installed "
                               "catalogue.");
-    {
+    if (full("stations")) {
         StationsArgs& s = line.stations;
         positional(*stations, "TEXT", s.text, &s.textGiven,
                    "the stations whose line (name, position, file) or, for stations of the Neaps tide database, "
@@ -433,7 +439,7 @@ Definition define(CommandLine& line) {
                            "Answers read-only HTTP GETs: a web page at / and a JSON API under /api/stations. "
                            "Stations: those of STALIST.T&C in the working folder (or --dir DIR), else the "
                            "installed catalogue; each named by its id.");
-    {
+    if (full("serve")) {
         ServeArgs& s = line.serve;
         value(d, *serve, "--bind", s.bind, "ADDR", "an address",
               "the address to listen on (127.0.0.1: this machine only; 0.0.0.0 or :: to be reached from others)")
@@ -448,7 +454,7 @@ Definition define(CommandLine& line) {
                           "Makes DIR a station folder: STALIST.T&C with every station of the installed catalogue, "
                           "DEFAULT.TID (Boston) and a copy of each station file. Station files already in DIR are "
                           "kept. Run it once before the first start.");
-    {
+    if (full("init")) {
         InitArgs& i = line.init;
         positional(d, *init, "DIR", i.dir, "the folder (default: the current folder)");
         addForce(*init, i.force, "replace an existing STALIST.T&C and DEFAULT.TID");
@@ -458,7 +464,7 @@ Definition define(CommandLine& line) {
                           "Reads harcon.json, datums.json and station.json in DIR and writes <station id>.TID "
                           "(a current: <id><bin>.CUR in knots) in the current folder, adding the station to "
                           "STALIST.T&C.");
-    {
+    if (full("import-noaa")) {
         ImportNoaaArgs& n = line.importNoaa;
         positional(d, *noaa, "DIR", n.dir, "the folder of harcon.json, datums.json and station.json");
         value(d, *noaa, "--datum", n.datum, "NAME", "a datum name (MLLW, MSL, ...)",
@@ -473,7 +479,7 @@ Definition define(CommandLine& line) {
                          "of a libtcd harmonics database. Subordinate stations are converted from their offsets "
                          "like menu H's differences; stations that cannot be converted soundly are refused with "
                          "their reason, and the counts are printed at the end.");
-    {
+    if (full("import-tcd")) {
         ImportTcdArgs& t = line.importTcd;
         positional(d, *tcd, "FILE.tcd", t.file, "the database (default: Debian's xtide-data)");
         value(d, *tcd, "--name", t.name, "TEXT", "a text", "only stations whose name contains TEXT");
@@ -484,7 +490,7 @@ Definition define(CommandLine& line) {
                            "Writes a station file and a STALIST.T&C line in the current folder for every accepted "
                            "station of the Neaps tide database (npm @neaps/tide-database), read with node through "
                            "the package's own API. Subordinates and refusals as for import-tcd.");
-    {
+    if (full("import-neaps")) {
         ImportNeapsArgs& n = line.importNeaps;
         positional(d, *neaps, "DIR", n.dir, "the folder of @neaps/tide-database (default: the one built beside selko)");
         value(d, *neaps, "--source", n.source, "noaa|ticon|chs|kartverket", "noaa, ticon, chs or kartverket",
@@ -495,7 +501,7 @@ Definition define(CommandLine& line) {
     }
 
     CLI::App* help = verb(root, "help", "the help of selko or of a verb");
-    positional(d, *help, "VERB", line.helpVerb, "the verb whose options to list");
+    if (full("help")) positional(d, *help, "VERB", line.helpVerb, "the verb whose options to list");
     // Set last: a verb takes its parent's footer when it is made.
     root.footer(
         "Without a verb, selko is the dialogue on the terminal.\n"
@@ -531,8 +537,30 @@ int usageError(const std::string& program, const std::string& message) {
     return 2;
 }
 
+namespace {
+
+// The verb of a whole line ("" for the dialogue), found with every verb
+// known by name only; nullopt when even that parse fails (the whole
+// definition then says what is wrong).
+std::optional<std::string> verbOfLine(int argc, const char* const* argv) {
+    CommandLine probe;
+    Definition names = define(probe, "");
+    const std::vector<std::string> split = wordsToParse(argc, argv);
+    std::vector<const char*> words;
+    for (const std::string& w : split) words.push_back(w.c_str());
+    try {
+        names.app->parse(static_cast<int>(words.size()), words.data());
+    } catch (const CLI::ParseError&) {
+        return std::nullopt;
+    }
+    const CLI::App* v = parsedVerb(*names.app);
+    return v ? v->get_name() : "";
+}
+
+}  // namespace
+
 int parse(int argc, const char* const* argv, CommandLine& line) {
-    Definition d = define(line);
+    Definition d = define(line, verbOfLine(argc, argv));
     int status = parseWith(d, "", argc, argv, line);
     if (status >= 0) return status;
     if (line.version) {
@@ -552,7 +580,7 @@ int parse(int argc, const char* const* argv, CommandLine& line) {
             std::fputs(synopsis("").c_str(), stderr);
             return 2;
         }
-        std::fputs(d.app->get_subcommand(*line.helpVerb)->help("selko").c_str(), stdout);
+        std::fputs(help(*line.helpVerb).c_str(), stdout);
         return 0;
     }
     return -1;
@@ -560,23 +588,42 @@ int parse(int argc, const char* const* argv, CommandLine& line) {
 
 int parseVerb(const std::string& verb, const std::string& program, int argc, const char* const* argv,
               CommandLine& line) {
-    Definition d = define(line);
+    Definition d = define(line, verb);
     const std::vector<const char*> words = wordsAfter(verb, argc, argv);
     return parseWith(d, program, static_cast<int>(words.size()), words.data(), line);
 }
 
 std::string checkVerb(const std::string& verb, int argc, const char* const* argv, CommandLine& line) {
-    Definition d = define(line);
+    // Made once per thread and verb, then cleared before each line: making
+    // the definition costs some fifty times what parsing a request does, and
+    // the web API checks one line per request (BM_serveEventsRequest). The
+    // values start from their defaults every time
+    // (tests/test_cli.cpp, CheckVerbForgetsTheLineBefore).
+    struct Made {
+        std::unique_ptr<CommandLine> line = std::make_unique<CommandLine>();
+        Definition definition;
+    };
+    thread_local std::map<std::string, Made> made;
+    auto it = made.find(verb);
+    if (it == made.end()) {
+        Made m;
+        m.definition = define(*m.line, verb);
+        it = made.emplace(verb, std::move(m)).first;
+    }
+    Made& m = it->second;
+    *m.line = CommandLine{};
+    m.definition.app->clear();
     const std::vector<const char*> words = wordsAfter(verb, argc, argv);
     bool help = false;
-    const std::string wrong = check(d, static_cast<int>(words.size()), words.data(), line, help);
+    const std::string wrong = check(m.definition, static_cast<int>(words.size()), words.data(), *m.line, help);
+    line = *m.line;
     if (help) return "unexpected option '--help'";
     return wrong;
 }
 
 std::string help(const std::string& verb) {
     CommandLine line;
-    Definition d = define(line);
+    Definition d = define(line, verb);
     if (verb.empty()) return d.app->help();
     return d.app->get_subcommand(verb)->help("selko");
 }

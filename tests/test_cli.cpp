@@ -197,3 +197,35 @@ TEST(CliDocs, EachVerbsHelpListsItsOptions) {
 
 }  // namespace
 }  // namespace selko::test
+
+namespace selko::test {
+
+TEST(Cli, CheckVerbForgetsTheLineBefore) {
+    // The web API checks every request with one definition per thread: a
+    // line's values never leak into the next one, a refused line leaves
+    // nothing behind, and the values are those a fresh parse gives.
+    const auto checked = [](std::vector<const char*> words, cli::CommandLine& line) {
+        return cli::checkVerb("predict", static_cast<int>(words.size()), words.data(), line);
+    };
+    cli::CommandLine first;
+    ASSERT_EQ(checked({"--all", "--events", "--sun-moon", "--from", "2026-08-15", "--at", "2026-08-15 10:00",
+                       "2026-08-15 11:00", "--units", "ft"},
+                      first),
+              "");
+    EXPECT_TRUE(first.predict.all && first.predict.events && first.predict.sunMoon);
+    EXPECT_EQ(first.predict.at.size(), 2u);
+    EXPECT_EQ(first.predict.units, "ft");
+
+    cli::CommandLine refused;
+    EXPECT_EQ(checked({"9414290", "--width"}, refused), "--width needs a whole number from 200 to 8000");
+
+    cli::CommandLine second;
+    ASSERT_EQ(checked({"9414290", "--to", "2026-08-20"}, second), "");
+    EXPECT_EQ(second.predict.station, "9414290");
+    EXPECT_FALSE(second.predict.all || second.predict.events || second.predict.sunMoon);
+    EXPECT_TRUE(second.predict.at.empty());
+    EXPECT_FALSE(second.predict.from || second.predict.units || second.predict.picture.width);
+    EXPECT_EQ(second.predict.to, "2026-08-20");
+}
+
+}  // namespace selko::test
