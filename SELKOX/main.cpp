@@ -83,14 +83,14 @@ int main(int argc, char** argv) {
     options.trace = d.trace;
     const std::string today = d.today.value_or("");
     if (d.today && !parseIsoDate(today))
-        return cli::usageError("selko", "--today: '" + today + "' is not a date YYYY-MM-DD");
+        return cli::usageError("selko", cli::wrongValue("--today", today, cli::kDateWords));
     if (d.exactSteps) HeightSeries::setByRotation(false);
     if (d.nodal == "year") {
         state.nodalConvention = NodalConvention::year;
     } else if (d.nodal == "interval") {
         state.nodalConvention = NodalConvention::interval;
     } else if (d.nodal) {
-        return cli::usageError("selko", "--nodal takes year or interval, not '" + *d.nodal + "'");
+        return cli::usageError("selko", cli::wrongValue("--nodal", *d.nodal, cli::kNodalWords));
     }
     if (!options.headless && (!isatty(0) || !isatty(1))) {
         std::fputs(

@@ -515,11 +515,15 @@ const std::vector<std::string>& verbs() {
     return v;
 }
 
+std::string wrongValue(const std::string& option, const std::string& value, const std::string& what) {
+    return option + ": \"" + value + "\" is not " + what;
+}
+
 std::string notOneOf(const std::string& option, const std::string& value, const std::vector<std::string>& words) {
     if (std::find(words.begin(), words.end(), value) != words.end()) return {};
     std::string list;
     for (size_t i = 0; i < words.size(); ++i) list += (i == 0 ? "" : i + 1 == words.size() ? " or " : ", ") + words[i];
-    return option + ": \"" + value + "\" is not " + list;
+    return wrongValue(option, value, list);
 }
 
 std::string wrongFilters(const ImportFilters& f) {

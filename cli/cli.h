@@ -137,6 +137,15 @@ std::vector<std::string> wordsOf(const ServeArgs& args);
 // `selko help VERB` ("" for the program's own).
 std::string help(const std::string& verb);
 
+// A value an option cannot take, told the same way in every verb:
+// `--time: "mars" is not local, standard or utc`. The words of the shared
+// options' values, for it:
+std::string wrongValue(const std::string& option, const std::string& value, const std::string& what);
+inline constexpr char kDateWords[] = "a date (YYYY-MM-DD)";
+inline constexpr char kTimeWords[] = "local, standard or utc";
+inline constexpr char kUnitsWords[] = "metric (metres, meters, m) or english (feet, ft)";
+inline constexpr char kNodalWords[] = "interval or year";
+
 // `option: "value" is not a, b or c` when `value` is none of `words`; ""
 // when it is one.
 std::string notOneOf(const std::string& option, const std::string& value, const std::vector<std::string>& words);

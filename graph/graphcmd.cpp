@@ -270,28 +270,28 @@ int runGraph(const std::string& verb, const cli::GraphArgs& args) {
          {std::tuple{"--from", &args.from, &from}, std::tuple{"--to", &args.to, &to}})
         if (*given) {
             *into = parseDay(**given);
-            if (!*into) return usageError(std::string(option) + " needs a date YYYY-MM-DD");
+            if (!*into) return usageError(cli::wrongValue(option, **given, cli::kDateWords));
         }
-    if (args.today && !parseDay(today)) return usageError("--today needs a date YYYY-MM-DD");
+    if (args.today && !parseDay(today)) return usageError(cli::wrongValue("--today", today, cli::kDateWords));
     if (args.nodal == "year")
         request.nodal = NodalConvention::year;
     else if (args.nodal == "interval")
         request.nodal = NodalConvention::interval;
     else if (args.nodal)
-        return usageError("--nodal needs year or interval");
+        return usageError(cli::wrongValue("--nodal", *args.nodal, cli::kNodalWords));
     if (args.time) {
         const auto mode = parseTimeMode(*args.time);
-        if (!mode) return usageError("--time needs local, standard or utc");
+        if (!mode) return usageError(cli::wrongValue("--time", *args.time, cli::kTimeWords));
         request.time = *mode;
     }
     if (args.units) {
         request.metric = parseUnitsWord(*args.units);
-        if (!request.metric) return usageError("--units needs metric (metres, meters, m) or english (feet, ft)");
+        if (!request.metric) return usageError(cli::wrongValue("--units", *args.units, cli::kUnitsWords));
     }
     request.sunMoon = args.sunMoon;
     if (args.format) {
         format = parseFormat(*args.format);
-        if (!format) return usageError("--format needs png, svg or pdf");
+        if (!format) return usageError(cli::wrongValue("--format", *args.format, "png, svg or pdf"));
     }
     for (const auto& [option, given, into] :
          {std::tuple{"--width", &args.picture.width, &width}, std::tuple{"--height", &args.picture.height, &height}})
@@ -300,7 +300,7 @@ int runGraph(const std::string& verb, const cli::GraphArgs& args) {
             char* end = nullptr;
             const long n = std::strtol(v.c_str(), &end, 10);
             if (v.empty() || *end != 0 || n < 200 || n > 8000)
-                return usageError(std::string(option) + " needs a whole number from 200 to 8000");
+                return usageError(cli::wrongValue(option, v, "a whole number from 200 to 8000"));
             *into = static_cast<int>(n);
         }
     if (args.picture.output && output.empty()) return usageError("-o needs a file name");

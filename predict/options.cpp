@@ -18,7 +18,7 @@ namespace {
 
 CivilDate dateArgument(const std::string& option, const std::string& value) {
     auto d = parseIsoDate(value);
-    if (!d || d->year < 1) throw UsageError{option + ": \"" + value + "\" is not a date (YYYY-MM-DD)"};
+    if (!d || d->year < 1) throw UsageError{cli::wrongValue(option, value, cli::kDateWords)};
     return *d;
 }
 
@@ -51,7 +51,7 @@ T oneOf(const std::string& option, const std::string& value,
         std::initializer_list<std::pair<std::string_view, T>> choices, const char* words) {
     for (const auto& [word, choice] : choices)
         if (value == word) return choice;
-    throw UsageError{option + ": \"" + value + "\" is not " + words};
+    throw UsageError{cli::wrongValue(option, value, words)};
 }
 
 }  // namespace
@@ -71,7 +71,7 @@ Request requestOf(const cli::PredictArgs& a) {
     if (a.to) r.to = dateArgument("--to", *a.to);
     if (a.today) {
         r.today = *a.today;
-        if (!parseIsoDate(r.today)) throw UsageError{"--today: \"" + r.today + "\" is not a date (YYYY-MM-DD)"};
+        if (!parseIsoDate(r.today)) throw UsageError{cli::wrongValue("--today", r.today, cli::kDateWords)};
     }
     const int asked = int(a.events) + int(a.level.has_value()) + int(a.every.has_value()) + int(!a.at.empty());
     if (asked > 1) throw UsageError{"give only one of --events, --level, --every and --at"};
@@ -109,19 +109,18 @@ Request requestOf(const cli::PredictArgs& a) {
         if (given) throw UsageError{std::string(option) + " goes with --format png, svg or pdf"};
     if (a.time) {
         const auto mode = parseTimeMode(*a.time);
-        if (!mode) throw UsageError{"--time: \"" + *a.time + "\" is not local, standard or utc"};
+        if (!mode) throw UsageError{cli::wrongValue("--time", *a.time, cli::kTimeWords)};
         r.time = *mode;
     }
     if (a.units) {
         r.metric = parseUnitsWord(*a.units);
-        if (!r.metric)
-            throw UsageError{"--units: \"" + *a.units + "\" is not metric (metres, meters, m) or english (feet, ft)"};
+        if (!r.metric) throw UsageError{cli::wrongValue("--units", *a.units, cli::kUnitsWords)};
     }
     if (a.kind) r.current = oneOf<bool>("--kind", *a.kind, {{"tide", false}, {"current", true}}, "tide or current");
     if (a.nodal)
         r.nodal = oneOf<NodalConvention>("--nodal", *a.nodal,
                                          {{"interval", NodalConvention::interval}, {"year", NodalConvention::year}},
-                                         "interval or year");
+                                         cli::kNodalWords);
     if (r.all && !r.station.empty()) throw UsageError{"give a station or --all, not both"};
     if (!r.all && r.station.empty()) throw UsageError{"name a station (or --all)"};
     if (r.sunMoon && r.what != What::Events) throw UsageError{"--sun-moon goes with --events only"};

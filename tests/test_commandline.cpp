@@ -142,9 +142,17 @@ TEST(CommandLine, SharedOptionsTakeTheSameWordsInEveryVerb) {
         EXPECT_EQ(picture.status, 0) << words << "\n" << picture.err;
         EXPECT_NE(picture.out.find("<svg"), std::string::npos) << words;
     }
-    for (const char* words : {"--units cubits", "--time solar", "--nodal yearly", "--kind fish"}) {
-        EXPECT_EQ(selko("predict seattle " + std::string(words) + day).status, 2) << words;
-        EXPECT_EQ(selko("graph seattle " + std::string(words) + day + " -o -").status, 2) << words;
+    // A wrong word is refused by both, in the same words after the verb.
+    for (const char* words : {"--units cubits", "--time solar", "--nodal yearly", "--kind fish", "--from 2026-02-30"}) {
+        const Outcome text = selko("predict seattle" + day + " " + words);
+        const Outcome picture = selko("graph seattle" + day + " " + words + " -o -");
+        EXPECT_EQ(text.status, 2) << words;
+        EXPECT_EQ(picture.status, 2) << words;
+        const std::string said = text.err.substr(0, text.err.find('\n'));
+        ASSERT_EQ(said.rfind("selko predict: --", 0), 0u) << said;
+        EXPECT_EQ(picture.err.rfind("selko graph: " + said.substr(15) + "\n", 0), 0u) << words << "\n"
+                                                                                      << said << "\n"
+                                                                                      << picture.err;
     }
     const struct {
         const char* line;

@@ -225,7 +225,9 @@ TEST_F(GraphTest, RefusesWhatItCannotDrawAndWritesNothing) {
         // Not a file here: looked for as predict looks (in the installed
         // catalogue, since this folder has no station list).
         {{"NOSUCH.TID", "-o", "x.png"}, 1, "unknown station \"NOSUCH.TID\""},
-        {{"9414290.TID", "--from", "2026-02-30", "-o", "x.png"}, 2, "--from needs a date"},
+        {{"9414290.TID", "--from", "2026-02-30", "-o", "x.png"},
+         2,
+         "--from: \"2026-02-30\" is not a date (YYYY-MM-DD)"},
         {{"9414290.TID", "--from", "2026-08-15", "--to", "2026-08-14", "-o", "x.png"}, 2, "--to comes before --from"},
         {{"9414290.TID", "--from", "2026-01-01", "--to", "2027-01-02", "-o", "x.png"}, 2, "at most 366 days"},
         {{"9414290.TID", "--format", "gif", "-o", "x.png"}, 2, "png, svg or pdf"},
@@ -826,9 +828,26 @@ TEST_F(GraphClock, ErrorsNameTheVerbTyped) {
     };
     const std::vector<Case> cases = {
         {"predict", {"9414290", "--format", "svg", "--bogus"}, 2, "selko predict: unexpected option '--bogus'"},
-        {"predict", {"9414290", "--format", "svg", "--time", "mars"}, 2, "selko predict: --time needs local"},
-        {"graph", {"9414290", "--time", "mars"}, 2, "selko graph: --time needs local"},
-        {"graph", {"9414290", "--units", "cubits"}, 2, "selko graph: --units needs metric"},
+        // A wrong value of a shared option is told in the same words by both.
+        {"predict",
+         {"9414290", "--format", "svg", "--time", "mars"},
+         2,
+         "selko predict: --time: \"mars\" is not local, standard or utc"},
+        {"predict",
+         {"9414290", "--format", "png", "--time", "mars"},
+         2,
+         "selko predict: --time: \"mars\" is not local, standard or utc"},
+        {"graph", {"9414290", "--time", "mars"}, 2, "selko graph: --time: \"mars\" is not local, standard or utc"},
+        {"graph", {"9414290", "--units", "cubits"}, 2, "selko graph: --units: \"cubits\" is not metric"},
+        {"predict",
+         {"9414290", "--format", "png", "--units", "cubits"},
+         2,
+         "selko predict: --units: \"cubits\" is not metric"},
+        {"graph", {"9414290", "--nodal", "decade"}, 2, "selko graph: --nodal: \"decade\" is not interval or year"},
+        {"predict",
+         {"9414290", "--format", "png", "--nodal", "decade"},
+         2,
+         "selko predict: --nodal: \"decade\" is not interval or year"},
         {"graph", {"no such station anywhere"}, 1, "selko graph: unknown station"},
         {"predict", {"no such station anywhere", "--format", "png"}, 2, "selko predict: unknown station"},
     };

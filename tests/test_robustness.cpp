@@ -323,8 +323,8 @@ TEST(Robustness, CommandLineSaysWhatIsWrong) {
     auto dir = makeTempDir("robust");
     struct Case {
         std::string args, expected;
-    } cases[] = {{"--headless --today 2026-1-1", "--today: '2026-1-1' is not a date YYYY-MM-DD"},
-                 {"--headless --today=2026-02-30", "--today: '2026-02-30' is not a date YYYY-MM-DD"},
+    } cases[] = {{"--headless --today 2026-1-1", "--today: \"2026-1-1\" is not a date (YYYY-MM-DD)"},
+                 {"--headless --today=2026-02-30", "--today: \"2026-02-30\" is not a date (YYYY-MM-DD)"},
                  {"--headless --today", "--today needs a date YYYY-MM-DD"},
                  {"import-noaa . --datum ''", "--datum needs a datum name"},
                  {"import-noaa . --datum=", "--datum needs a datum name"}};
