@@ -34,13 +34,13 @@ int runStations(const cli::StationsArgs& args) {
         const size_t comma = pos.find(',');
         if (comma == std::string::npos || !parseNumber(pos.substr(0, comma), lat) ||
             !parseNumber(pos.substr(comma + 1), lon) || std::fabs(lat) > 90 || std::fabs(lon) > 180)
-            return usageError("--near wants LAT,LON in degrees, e.g. 47.6,-122.3");
+            return usageError(cli::wrongValue("--near", pos, "LAT,LON in degrees, e.g. 47.6,-122.3"));
     }
     if (args.count) {
         double n = 0;
         const std::string& countText = *args.count;
         if (!parseNumber(countText, n) || countText.find('.') != std::string::npos || n < 1 || n > 100000)
-            return usageError("--count wants a whole number from 1");
+            return usageError(cli::wrongValue("--count", countText, "a whole number from 1 to 100000"));
         count = static_cast<size_t>(n);
     }
     if (near == haveText) return usageError(near ? "give TEXT or --near, not both" : "give TEXT or --near LAT,LON");

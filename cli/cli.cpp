@@ -431,7 +431,7 @@ Definition define(CommandLine& line, const std::optional<std::string>& onlyVerb)
         value(d, *stations, "--near", s.near, "LAT,LON", "LAT,LON in degrees, e.g. 47.6,-122.3",
               "the nearest stations to a position in decimal degrees (north and east positive), with their "
               "distance in nautical miles");
-        value(d, *stations, "--count", s.count, "N", "a whole number from 1", "how many with --near")
+        value(d, *stations, "--count", s.count, "N", "a whole number from 1 to 100000", "how many with --near")
             ->default_str("10");
     }
 
@@ -471,7 +471,7 @@ Definition define(CommandLine& line, const std::optional<std::string>& onlyVerb)
               "the datum heights are measured from")
             ->default_str("MLLW");
         addForce(*noaa, n.force, "replace a station file of the same name, or import constants that look wrong");
-        value(d, *noaa, "--bin", n.bin, "N", "a whole number from 1", "for a current: the depth bin");
+        value(d, *noaa, "--bin", n.bin, "N", "a whole number from 1 to 1000", "for a current: the depth bin");
     }
 
     CLI::App* tcd = verb(root, "import-tcd", "make station files from a harmonics database (.tcd)",

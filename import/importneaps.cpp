@@ -418,7 +418,7 @@ int runImportNeaps(const cli::ImportNeapsArgs& args) {
     if (args.country) {
         if (args.country->size() != 2)
             return cli::usageError("selko import-neaps",
-                                   "--country: \"" + *args.country + "\" is not a two-letter code");
+                                   cli::wrongValue("--country", *args.country, "a two-letter code"));
         o.country = *args.country;
     }
     std::error_code ec;

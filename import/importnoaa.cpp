@@ -434,7 +434,8 @@ int runImportNoaa(const cli::ImportNoaaArgs& args) {
     if (args.bin) {
         const std::optional<double> n = parseDecimal(*args.bin);
         if (!n || args.bin->find('.') != std::string::npos || *n < 1 || *n > 1000)
-            return cli::usageError("selko import-noaa", "--bin: \"" + *args.bin + "\" is not a whole number from 1");
+            return cli::usageError("selko import-noaa",
+                                   cli::wrongValue("--bin", *args.bin, "a whole number from 1 to 1000"));
         options.bin = static_cast<int>(*n);
     }
     if (!args.dir) return cli::usageError("selko import-noaa", "no folder given");

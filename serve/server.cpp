@@ -138,9 +138,9 @@ int runServe(int argc, char** argv) {
         const std::string& v = **given;
         const auto n = parseDecimal(v);
         if (!n || v.find('.') != std::string::npos || *n < lo || *n > hi) {
-            std::fprintf(stderr, "selko serve: %s: '%s' is not a whole number from %g to %g\n", option, v.c_str(), lo,
-                         hi);
-            return 2;
+            char range[64];
+            std::snprintf(range, sizeof range, "a whole number from %g to %g", lo, hi);
+            return cli::usageError("selko serve", cli::wrongValue(option, v, range));
         }
         if (std::string(option) == "--port")
             o.port = static_cast<int>(*n);

@@ -121,6 +121,14 @@ TEST(CommandLine, EveryVerbRefusesAnUnknownOptionAndAMissingValueAlike) {
         {"predict seattle --dir", "selko predict: --dir needs a folder"},
         {"--bogus", "selko: unexpected option '--bogus'"},
         {"--nodal", "selko: --nodal needs year or interval"},
+        // A value the option cannot take: `OPTION: "VALUE" is not ...` in
+        // every verb.
+        {"stations --near 95,10", "selko stations: --near: \"95,10\" is not LAT,LON in degrees"},
+        {"stations --near 47,-122 --count 0", "selko stations: --count: \"0\" is not a whole number from 1"},
+        {"serve --port 70000", "selko serve: --port: \"70000\" is not a whole number from 0 to 65535"},
+        {"import-noaa x --bin 1001", "selko import-noaa: --bin: \"1001\" is not a whole number from 1 to 1000"},
+        {"import-neaps --country USA", "selko import-neaps: --country: \"USA\" is not a two-letter code"},
+        {"--nodal decade", "selko: --nodal: \"decade\" is not interval or year"},
     };
     for (const auto& c : kCases) {
         const Outcome r = selko(c.line);

@@ -424,8 +424,8 @@ TEST(NeapsCatalogueByName, KindUnitsAndNumbers) {
         {"predict seattle --every 1e3" + day, 2, "whole number of minutes"},
         {"predict seattle --every 7.0" + day, 2, "whole number of minutes"},
         {"predict seattle --level 1e1" + day, 2, "is not a number"},
-        {"stations --near 0x10,10", 2, "--near wants"},
-        {"stations --near 47,-122 --count 1e1", 2, "--count wants"},
+        {"stations --near 0x10,10", 2, "--near: \"0x10,10\" is not LAT,LON"},
+        {"stations --near 47,-122 --count 1e1", 2, "--count: \"1e1\" is not a whole number"},
         {"stations --near 47.6,-122.3 --count 2", 0, "9447130.TID"},
     };
     for (const auto& c : kCases) {
