@@ -291,12 +291,18 @@ std::vector<std::string> wordsToParse(int argc, const char* const* argv) {
     return split;
 }
 
+// Pointers into `words`, as CLI11's parse takes them.
+std::vector<const char*> pointersTo(const std::vector<std::string>& words) {
+    std::vector<const char*> out;
+    for (const std::string& w : words) out.push_back(w.c_str());
+    return out;
+}
+
 std::string check(Definition& d, int argc, const char* const* argv, CommandLine& line, bool& help) {
     CLI::App& root = *d.app;
     help = false;
     const std::vector<std::string> split = wordsToParse(argc, argv);
-    std::vector<const char*> words;
-    for (const std::string& w : split) words.push_back(w.c_str());
+    const std::vector<const char*> words = pointersTo(split);
     argc = static_cast<int>(words.size());
     argv = words.data();
     try {
@@ -550,8 +556,7 @@ std::optional<std::string> verbOfLine(int argc, const char* const* argv) {
     CommandLine probe;
     Definition names = define(probe, "");
     const std::vector<std::string> split = wordsToParse(argc, argv);
-    std::vector<const char*> words;
-    for (const std::string& w : split) words.push_back(w.c_str());
+    const std::vector<const char*> words = pointersTo(split);
     try {
         names.app->parse(static_cast<int>(words.size()), words.data());
     } catch (const CLI::ParseError&) {
