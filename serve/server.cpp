@@ -177,6 +177,14 @@ int runServe(int argc, char** argv) {
     server.set_payload_max_length(4096);
     server.set_logger(logRequest);
     server.set_pre_routing_handler([&catalogue](const httplib::Request& req, httplib::Response& res) {
+        // Every answer goes out as it is: compression is the reverse proxy's
+        // (README). The library compresses a text, JSON or SVG body whenever
+        // the request accepts it, with Brotli at its slowest setting when
+        // offered: 0.75 s of CPU for a week's picture that takes 0.05 s to
+        // draw. It offers no switch, so the request's Accept-Encoding is
+        // dropped here; the request object is the library's own, not const.
+        // Test: ServeTest.DrawsTheWeek.
+        const_cast<httplib::Request&>(req).headers.erase("Accept-Encoding");
         if (req.method != "GET" && req.method != "HEAD") {
             send(res, errorReply(405, "only GET is answered"));
             res.set_header("Allow", "GET, HEAD");

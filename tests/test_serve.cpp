@@ -366,10 +366,15 @@ TEST_F(ServeTest, DrawsTheWeek) {
     EXPECT_EQ(r->get_header_value("Content-Type"), "image/svg+xml");
     EXPECT_NE(r->body.find("<svg"), std::string::npos);
     EXPECT_NE(r->body.find("width=\"800"), std::string::npos);
-    // The clock, units and sun times asked for: the very picture predict draws.
-    r = client.Get("/api/stations/8443970/graph.svg?from=2026-07-01&to=2026-07-03&time=utc&units=english&sun_moon=1");
+    // The clock, units and sun times asked for: the very picture predict draws,
+    // sent as it is to a client that accepts compression (a browser does):
+    // compression is the reverse proxy's.
+    client.set_decompress(false);
+    r = client.Get("/api/stations/8443970/graph.svg?from=2026-07-01&to=2026-07-03&time=utc&units=english&sun_moon=1",
+                   {{"Accept-Encoding", "gzip, deflate, br"}});
     ASSERT_TRUE(r);
     ASSERT_EQ(r->status, 200) << r->body;
+    EXPECT_FALSE(r->has_header("Content-Encoding")) << r->get_header_value("Content-Encoding");
     const auto [picture, status] =
         predictOutput(*dir_, {"8443970", "--from", "2026-07-01", "--to", "2026-07-03", "--time", "utc", "--units",
                               "english", "--sun-moon", "--format", "svg", "-o", "-"});
@@ -388,9 +393,12 @@ TEST_F(ServeTest, ServesThePageWithNothingFromElsewhere) {
     for (const auto& [path, type] : std::vector<std::pair<std::string, std::string>>{
              {"/", "text/html"}, {"/app.js", "text/javascript"}, {"/style.css", "text/css"}}) {
         SCOPED_TRACE(path);
-        const auto r = served_->client().Get(path);
+        auto client = served_->client();
+        client.set_decompress(false);
+        const auto r = client.Get(path, {{"Accept-Encoding", "br, gzip"}});
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status, 200);
+        EXPECT_FALSE(r->has_header("Content-Encoding"));
         EXPECT_EQ(r->get_header_value("Content-Type"), type + "; charset=utf-8");
         EXPECT_EQ(r->body, readFile(fs::path(SELKO_SOURCE_DIR) / "serve/page" /
                                     (path == "/" ? std::string("index.html") : path.substr(1))));
