@@ -488,7 +488,8 @@ Definition define(CommandLine& line, const std::optional<std::string>& onlyVerb)
     if (full("import-tcd")) {
         ImportTcdArgs& t = line.importTcd;
         positional(d, *tcd, "FILE.tcd", t.file, "the database (default: Debian's xtide-data)");
-        value(d, *tcd, "--name", t.name, "TEXT", "a text", "only stations whose name contains TEXT");
+        value(d, *tcd, "--name", t.name, "TEXT", "a text",
+              "only stations whose name or NOS id contains TEXT, in any case");
         addImportFilters(d, *tcd, t.filters);
     }
 
