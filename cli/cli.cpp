@@ -58,27 +58,39 @@ const std::string& synopsis(const std::string& verb) {
     return it == synopses().end() ? synopses().at("selko") : it->second;
 }
 
+constexpr size_t kHelpWidth = 79;
+
+// The words of `text` filled into lines of at most 79 columns after `out`,
+// the `at` columns already on its last line; each line's first word starts
+// at column `indent`.
+std::string filled(std::string out, size_t at, const std::string& text, size_t indent) {
+    std::istringstream words(text);
+    bool first = true;
+    for (std::string w; words >> w;) {
+        if (!first && at + 1 + w.size() > kHelpWidth) {
+            out += "\n";
+            at = 0;
+            first = true;
+        }
+        if (first) {
+            out += std::string(indent - at, ' ');
+            at = indent;
+        } else {
+            out += ' ';
+            ++at;
+        }
+        out += w;
+        at += w.size();
+        first = false;
+    }
+    return out + "\n";
+}
+
 // `text` wrapped to 79 columns, each line of it a paragraph.
 std::string wrapped(const std::string& text) {
     std::string out;
     std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream words(line);
-        size_t at = 0;
-        for (std::string w; words >> w;) {
-            if (at > 0 && at + 1 + w.size() > 79) {
-                out += "\n";
-                at = 0;
-            }
-            if (at > 0) {
-                out += ' ';
-                ++at;
-            }
-            out += w;
-            at += w.size();
-        }
-        out += "\n";
-    }
+    for (std::string line; std::getline(lines, line);) out = filled(std::move(out), 0, line, 0);
     return out;
 }
 
@@ -103,33 +115,10 @@ public:
         std::string left = "  " + make_option_name(o, positional) + (positional ? "" : make_option_opts(o));
         std::string text = o->get_description();
         if (!o->get_default_str().empty()) text += " (default: " + o->get_default_str() + ")";
-        constexpr size_t kColumn = 26, kWidth = 79;
-        std::string out = left;
-        size_t at = left.size();
-        if (at + 2 > kColumn) {
-            out += "\n";
-            at = 0;
-        }
-        std::istringstream words(text);
-        bool first = true;
-        for (std::string w; words >> w;) {
-            if (!first && at + 1 + w.size() > kWidth) {
-                out += "\n";
-                at = 0;
-                first = true;
-            }
-            if (first) {
-                out += std::string(kColumn - at, ' ');
-                at = kColumn;
-            } else {
-                out += ' ';
-                ++at;
-            }
-            out += w;
-            at += w.size();
-            first = false;
-        }
-        return out + "\n";
+        constexpr size_t kColumn = 26;
+        // A name too long for the column puts the description on the next line.
+        if (left.size() + 2 > kColumn) return filled(left + "\n", 0, text, kColumn);
+        return filled(left, left.size(), text, kColumn);
     }
     std::string make_help(const CLI::App* app, std::string name, CLI::AppFormatMode mode) const override {
         if (mode == CLI::AppFormatMode::Sub) return make_expanded(app);
