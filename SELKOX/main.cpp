@@ -16,6 +16,7 @@
 #include "install/install.h"
 #include "predict/predict.h"
 #include "serve/serve.h"
+#include "station/predictor.h"
 #include "station/stationlist.h"
 
 namespace {
@@ -85,12 +86,10 @@ int main(int argc, char** argv) {
     if (d.today && !parseIsoDate(today))
         return cli::usageError("selko", cli::wrongValue("--today", today, cli::kDateWords));
     if (d.exactSteps) HeightSeries::setByRotation(false);
-    if (d.nodal == "year") {
-        state.nodalConvention = NodalConvention::year;
-    } else if (d.nodal == "interval") {
-        state.nodalConvention = NodalConvention::interval;
-    } else if (d.nodal) {
-        return cli::usageError("selko", cli::wrongValue("--nodal", *d.nodal, cli::kNodalWords));
+    if (d.nodal) {
+        const auto nodal = parseNodalWord(*d.nodal);
+        if (!nodal) return cli::usageError("selko", cli::wrongValue("--nodal", *d.nodal, cli::kNodalWords));
+        state.nodalConvention = *nodal;
     }
     if (!options.headless && (!isatty(0) || !isatty(1))) {
         std::fputs(

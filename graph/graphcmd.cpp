@@ -273,12 +273,11 @@ int runGraph(const std::string& verb, const cli::GraphArgs& args) {
             if (!*into) return usageError(cli::wrongValue(option, **given, cli::kDateWords));
         }
     if (args.today && !parseDay(today)) return usageError(cli::wrongValue("--today", today, cli::kDateWords));
-    if (args.nodal == "year")
-        request.nodal = NodalConvention::year;
-    else if (args.nodal == "interval")
-        request.nodal = NodalConvention::interval;
-    else if (args.nodal)
-        return usageError(cli::wrongValue("--nodal", *args.nodal, cli::kNodalWords));
+    if (args.nodal) {
+        const auto nodal = parseNodalWord(*args.nodal);
+        if (!nodal) return usageError(cli::wrongValue("--nodal", *args.nodal, cli::kNodalWords));
+        request.nodal = *nodal;
+    }
     if (args.time) {
         const auto mode = parseTimeMode(*args.time);
         if (!mode) return usageError(cli::wrongValue("--time", *args.time, cli::kTimeWords));

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "platform/base.h"
+#include "station/predictor.h"
 
 namespace selko::predict {
 
@@ -117,10 +118,11 @@ Request requestOf(const cli::PredictArgs& a) {
         if (!r.metric) throw UsageError{cli::wrongValue("--units", *a.units, cli::kUnitsWords)};
     }
     if (a.kind) r.current = oneOf<bool>("--kind", *a.kind, {{"tide", false}, {"current", true}}, "tide or current");
-    if (a.nodal)
-        r.nodal = oneOf<NodalConvention>("--nodal", *a.nodal,
-                                         {{"interval", NodalConvention::interval}, {"year", NodalConvention::year}},
-                                         cli::kNodalWords);
+    if (a.nodal) {
+        const auto nodal = parseNodalWord(*a.nodal);
+        if (!nodal) throw UsageError{cli::wrongValue("--nodal", *a.nodal, cli::kNodalWords)};
+        r.nodal = *nodal;
+    }
     if (r.all && !r.station.empty()) throw UsageError{"give a station or --all, not both"};
     if (!r.all && r.station.empty()) throw UsageError{"name a station (or --all)"};
     if (r.sunMoon && r.what != What::Events) throw UsageError{"--sun-moon goes with --events only"};

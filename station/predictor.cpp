@@ -25,6 +25,12 @@ EventKind extremeKind(const Station& s, const Evaluation& at) {
 
 }  // namespace
 
+std::optional<NodalConvention> parseNodalWord(std::string_view word) {
+    if (word == "interval") return NodalConvention::interval;
+    if (word == "year") return NodalConvention::year;
+    return std::nullopt;
+}
+
 Predictor::Predictor(const Station& station, double startJulianDate, int days, NodalConvention nodal)
     : station_(station), startJulianDate_(startJulianDate), days_(days), nodal_(nodal) {
     const ConstantTables& tables = constantTables();

@@ -4,6 +4,8 @@
 // slack water between them. No console and no shared state, so --all runs
 // stations on two threads. Tests: tests/test_predict.cpp, tests/test_search.cpp.
 #pragma once
+#include <optional>
+#include <string_view>
 #include <vector>
 
 #include "HGHTPRCS/core/engine.h"
@@ -52,6 +54,10 @@ private:
     ConstituentFactors factors_;
     FactorSchedule schedule_;  // empty under the interval convention
 };
+
+// The word of --nodal, the dialogue's and every verb's: "interval" or
+// "year"; nullopt for any other.
+std::optional<NodalConvention> parseNodalWord(std::string_view word);
 
 enum class EventKind {
     High,
