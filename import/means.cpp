@@ -1,5 +1,5 @@
 // A year's mean highs and lows, on the Predictor (station/predictor.h).
-// Tests: tests/test_importtcd.cpp.
+// Tests: tests/test_search.cpp (YearMeans), tests/test_importtcd.cpp.
 #include "import/means.h"
 
 #include "DATEPRCS/core/calendar.h"
@@ -16,11 +16,27 @@ YearMeans meanHighsAndLows(const Station& st, int year) {
     // the rate, linear between the two steps, is 0 (the value there is off by
     // less than the rate's second-order change).
     constexpr double kStep = 0.5;
+    // The rate's sign at a step comes from rotating the phasors of the last
+    // exact evaluation wherever that sign is certain; a step is evaluated
+    // exactly only where the sign is in doubt or changes, so the extremes and
+    // their values keep the bits of evaluating every step exactly
+    // (tests/test_search.cpp, YearMeans).
+    SearchEvaluator rates = p.searchEvaluator(SearchEvaluator::Arithmetic::exact, kStep);
     YearMeans m;
     double sumHigh = 0, sumLow = 0;
-    double prevRate = p.evaluate(0).rate;
+    double previous = 0;
+    double prevRate = rates(previous).rate;
+    bool prevExact = true;
+    rates.startCoarse(previous);
     for (double t = kStep; t <= hours; t += kStep) {
-        const double rate = p.evaluate(t).rate;
+        const int sign = rates.coarseSign(t);
+        if (sign != SearchEvaluator::kUncertain && sign == signOf(prevRate)) {
+            prevRate = sign, prevExact = false, previous = t;
+            continue;
+        }
+        if (!prevExact) prevRate = rates(previous).rate;
+        const double rate = rates(t).rate;
+        rates.startCoarse(t);
         if ((prevRate > 0 && rate <= 0) || (prevRate < 0 && rate >= 0)) {
             const double at = t - kStep + kStep * prevRate / (prevRate - rate);
             const double value = p.evaluate(at).value;
@@ -36,7 +52,7 @@ YearMeans meanHighsAndLows(const Station& st, int year) {
                 sumLow += -value, ++m.lows;
             }
         }
-        prevRate = rate;
+        prevRate = rate, prevExact = true, previous = t;
     }
     if (m.highs) m.meanHigh = sumHigh / static_cast<double>(m.highs);
     if (m.lows) m.meanLow = sumLow / static_cast<double>(m.lows);

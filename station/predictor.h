@@ -36,10 +36,11 @@ public:
     }
     // The searches' evaluator over the same factors (valid while this
     // Predictor lives), in polynomial arithmetic: a few units of the last bit
-    // from evaluate(), several times faster.
-    SearchEvaluator searchEvaluator(
-        SearchEvaluator::Arithmetic arithmetic = SearchEvaluator::Arithmetic::polynomial) const {
-        return SearchEvaluator(factors_, schedule_, station_.Z0, station_.KTIDTYP, nullptr, arithmetic);
+    // from evaluate(), several times faster. Exact arithmetic gives
+    // evaluate()'s bits.
+    SearchEvaluator searchEvaluator(SearchEvaluator::Arithmetic arithmetic = SearchEvaluator::Arithmetic::polynomial,
+                                    double coarseStep = searchdetail::kCoarseStep) const {
+        return SearchEvaluator(factors_, schedule_, station_.Z0, station_.KTIDTYP, nullptr, arithmetic, coarseStep);
     }
     const Station& station() const { return station_; }
     NodalConvention nodal() const { return nodal_; }

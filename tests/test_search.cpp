@@ -3,7 +3,9 @@
 // hydraulic currents, 480 days) while saving most evaluations; where its
 // bounds cannot hold it evaluates every time; the phasors it keeps are those
 // of the exact evaluation; and its polynomial arithmetic stays within a few
-// units of the last bit of the exact one.
+// units of the last bit of the exact one. The importers' yearly means, which
+// skip evaluations by the same certain signs, keep the bits of evaluating
+// every half hour.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include "HGHTPRCS/core/search.h"
 #include "driver.h"
+#include "import/means.h"
 #include "predict/predict.h"
 #include "station/stationfile.h"
 
@@ -213,3 +216,56 @@ TEST(SearchEvaluator, PolynomialArithmeticStaysWithinAFewUnitsOfTheExactOne) {
 }
 
 }  // namespace
+
+namespace {
+
+// The yearly means as a scan that evaluates every half hour exactly: what
+// meanHighsAndLows must equal bit for bit while it skips the evaluations
+// whose sign the rotation makes certain.
+YearMeans meansOfAnExactScan(const Station& st, int year) {
+    const double first = julianDateOf(year, 1, 1);
+    const int days = static_cast<int>(julianDateOf(year + 1, 1, 1) - first);
+    const Predictor p(st, first, days);
+    YearMeans m;
+    double sumHigh = 0, sumLow = 0;
+    double prevRate = p.evaluate(0).rate;
+    for (double t = 0.5; t <= days * 24.0; t += 0.5) {
+        const double rate = p.evaluate(t).rate;
+        if ((prevRate > 0 && rate <= 0) || (prevRate < 0 && rate >= 0)) {
+            const double value = p.evaluate(t - 0.5 + 0.5 * prevRate / (prevRate - rate)).value;
+            const bool high = prevRate > 0;
+            // A current's maximum ebb counts as a positive speed.
+            if (high && (st.isTide() || value > 0)) {
+                sumHigh += value, ++m.highs;
+            } else if (!high && (st.isTide() || value < 0)) {
+                sumLow += st.isTide() ? value : -value, ++m.lows;
+            }
+        }
+        prevRate = rate;
+    }
+    if (m.highs) m.meanHigh = sumHigh / static_cast<double>(m.highs);
+    if (m.lows) m.meanLow = sumLow / static_cast<double>(m.lows);
+    return m;
+}
+
+}  // namespace
+
+TEST(YearMeans, KeepTheBitsOfAnExactScanAtEveryBundledStation) {
+    for (const auto& file : bundledStations()) {
+        Station station = readStationData(readFile(file), file.filename().string());
+        for (const int KTIDTYP : {static_cast<int>(station.KTIDTYP), 2}) {
+            station.KTIDTYP = KTIDTYP;
+            for (const int year : {2026, 2100}) {
+                SCOPED_TRACE(file.filename().string() + " KTIDTYP " + std::to_string(KTIDTYP) + " " +
+                             std::to_string(year));
+                const YearMeans fast = meanHighsAndLows(station, year);
+                const YearMeans exact = meansOfAnExactScan(station, year);
+                EXPECT_GT(exact.highs, 300u);
+                EXPECT_EQ(fast.highs, exact.highs);
+                EXPECT_EQ(fast.lows, exact.lows);
+                EXPECT_EQ(fast.meanHigh, exact.meanHigh);
+                EXPECT_EQ(fast.meanLow, exact.meanLow);
+            }
+        }
+    }
+}

@@ -85,14 +85,17 @@ public:
     enum class Arithmetic { exact, polynomial };
     // nonFinite, when given, is called with t after an exact evaluation whose
     // value, rate or acceleration is not finite (the dialogue's error 6).
+    // coarseStep: the steps of startCoarse and coarseSign (the searches'
+    // kCoarseStep; a scan of its own may take another).
     // The factors and schedule must outlive the evaluator.
     SearchEvaluator(const ConstituentFactors& factors, const FactorSchedule& schedule, double Z0, int KTIDTYP,
-                    void (*nonFinite)(double t) = nullptr, Arithmetic arithmetic = Arithmetic::exact);
+                    void (*nonFinite)(double t) = nullptr, Arithmetic arithmetic = Arithmetic::exact,
+                    double coarseStep = searchdetail::kCoarseStep);
 
     Evaluation operator()(double t);
     // A coarse search begins at t (the time of the last exact evaluation, as
-    // a rule) and steps by kCoarseStep: coarseSign(t) for each step in turn
-    // gives the sign of the exact rate at t, or kUncertain.
+    // a rule) and steps by the coarse step: coarseSign(t) for each step in
+    // turn gives the sign of the exact rate at t, or kUncertain.
     void startCoarse(double t);
     int coarseSign(double t);
     // Whether the exact rates at `before` and `after` (either side of t, at

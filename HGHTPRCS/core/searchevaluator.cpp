@@ -21,7 +21,7 @@ constexpr double kSafety = 4;
 double SearchEvaluator::beyondTable(const Weights& w) { return w.terms > kConstituents ? w.terms - kConstituents : 0; }
 
 SearchEvaluator::SearchEvaluator(const ConstituentFactors& factors, const FactorSchedule& schedule, double Z0,
-                                 int KTIDTYP, void (*nonFinite)(double t), Arithmetic arithmetic)
+                                 int KTIDTYP, void (*nonFinite)(double t), Arithmetic arithmetic, double coarseStep)
     : factors_(factors),
       schedule_(schedule),
       Z0_(Z0),
@@ -31,7 +31,7 @@ SearchEvaluator::SearchEvaluator(const ConstituentFactors& factors, const Factor
       weights_(schedule.empty() ? 1 : schedule.sets.size()),
       weightsKnown_(weights_.size(), false),
       fastSums_(arithmetic == Arithmetic::polynomial ? weights_.size() : 0),
-      coarse_(Z0, KTIDTYP, searchdetail::kCoarseStep) {}
+      coarse_(Z0, KTIDTYP, coarseStep) {}
 
 const SearchEvaluator::Weights& SearchEvaluator::weights(std::size_t i) {
     if (weightsKnown_[i]) return weights_[i];
