@@ -227,6 +227,10 @@ std::vector<Event> sunEvents(GeoPosition where, Instant from, Instant to) {
     constexpr double kHalfSecond = 0.5 / 86400;
     for (size_t i = 0; i + 1 < transits.size(); ++i) {
         double lo = transits[i], hi = transits[i + 1];
+        // A crossing found in this half day is rounded to a second between
+        // those of its ends (the rounding is monotonic): a half day that
+        // ends before `from` or starts at or after `to` cannot give one.
+        if (fromJulianDay(hi) < from || fromJulianDay(lo) >= to) continue;
         const double atLo = above(lo), atHi = above(hi);
         if ((atLo < 0) == (atHi < 0)) continue;
         const bool rising = atLo < 0;
