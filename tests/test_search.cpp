@@ -215,10 +215,6 @@ TEST(SearchEvaluator, PolynomialArithmeticStaysWithinAFewUnitsOfTheExactOne) {
     }
 }
 
-}  // namespace
-
-namespace {
-
 // The yearly means as a scan that evaluates every half hour exactly: what
 // meanHighsAndLows must equal bit for bit while it skips the evaluations
 // whose sign the rotation makes certain.
@@ -248,8 +244,6 @@ YearMeans meansOfAnExactScan(const Station& st, int year) {
     return m;
 }
 
-}  // namespace
-
 TEST(YearMeans, KeepTheBitsOfAnExactScanAtEveryBundledStation) {
     for (const auto& file : bundledStations()) {
         Station station = readStationData(readFile(file), file.filename().string());
@@ -269,3 +263,5 @@ TEST(YearMeans, KeepTheBitsOfAnExactScanAtEveryBundledStation) {
         }
     }
 }
+
+}  // namespace
