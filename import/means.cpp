@@ -18,8 +18,8 @@ YearMeans meanHighsAndLows(const Station& st, int year) {
     constexpr double kStep = 0.5;
     // The rate's sign at a step comes from rotating the phasors of the last
     // exact evaluation wherever that sign is certain; a step is evaluated
-    // exactly only where the sign is in doubt or changes, so the extremes and
-    // their values keep the bits of evaluating every step exactly
+    // exactly only where the sign is in doubt or may change, so the extremes
+    // and their values keep the bits of evaluating every step exactly
     // (tests/test_search.cpp, YearMeans).
     SearchEvaluator rates = p.searchEvaluator(SearchEvaluator::Arithmetic::exact, kStep);
     YearMeans m;
@@ -34,10 +34,11 @@ YearMeans meanHighsAndLows(const Station& st, int year) {
             prevRate = sign, prevExact = false, previous = t;
             continue;
         }
-        if (!prevExact) prevRate = rates(previous).rate;
         const double rate = rates(t).rate;
         rates.startCoarse(t);
         if ((prevRate > 0 && rate <= 0) || (prevRate < 0 && rate >= 0)) {
+            // A rate known only by its sign is evaluated where a turn is placed.
+            if (!prevExact) prevRate = rates(previous).rate;
             const double at = t - kStep + kStep * prevRate / (prevRate - rate);
             const double value = p.evaluate(at).value;
             const bool high = prevRate > 0;
